@@ -1,0 +1,28 @@
+#include "mainwindow/frmMain.h"
+#include "platform/EventInputProbe.h"
+#include "platform/Launcher.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/Prompter.h"
+#include "platform/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zerbalo"));
+    // The window's places are laid out for a small 8-point dialog font.
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
+    WidgetPrompter prompter;
+    Prompter::setDefault(&prompter);
+    ProcessLauncher launcher;
+    Launcher::setInstance(&launcher);
+    EventInputProbe probe;
+    InputProbe::setInstance(&probe);
+    frmMain w;
+    w.show();
+    return app.exec();
+}

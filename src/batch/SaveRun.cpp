@@ -1,0 +1,89 @@
+#include "SaveRun.h"
+
+#include "SetFile.h"
+#include "SetNames.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/InputProbe.h"
+#include "platform/Win1252.h"
+
+SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::function<void(int)> &progress)
+{
+    Result r;
+    const Clock &clock = Clock::instance();
+    InputProbe &probe = InputProbe::instance();
+    const int n = int(in.entries.size());
+    r.batchFolderMissing = !Fs::folderExists(in.batchFolder);
+    int shown = -1;
+    for (int i = 0; i < n; ++i) {
+        if (in.isSelected(i)) {
+            if (probe.inputPending()) {
+                r.cancelled = true;
+                return r;
+            }
+            const QString &entry = in.entries[i];
+            if (!SetNames::isSafeModelName(entry)) {
+                r.skipped.append(entry);
+            } else {
+                SetFile::Names names;
+                names.batchFolder = in.batchFolder;
+                names.modelFolder = in.modelFolder;
+                names.picturesFolder = in.picturesFolder;
+                names.modelStem = SetNames::modelStem(entry);
+                names.pictureStem = names.modelStem;
+                if (Fs::fileExists(in.picturesFolder + names.modelStem + QStringLiteral(".tga")))
+                    names.pictureStem += SetNames::dateSuffix(clock.now());
+                names.setStem = names.modelStem;
+                if (Fs::fileExists(in.batchFolder + names.modelStem + QStringLiteral(".set")))
+                    names.setStem += SetNames::dateSuffix(clock.now());
+                const QString queueLine = in.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
+                if (r.batchFolderMissing) {
+                    // Nothing can reach the disk; the pane still shows what would have been queued.
+                    r.newLines += queueLine;
+                    ++r.count;
+                } else {
+                    const QString path = in.batchFolder + names.setStem + QStringLiteral(".set");
+                    if (Fs::writeFile(path, SetFile::bytes(names, in.options, locale, clock.now()))) {
+                        r.newLines += queueLine;
+                        ++r.count;
+                    } else {
+                        // Topas would stop on a queued set file that is not there.
+                        ++r.failedWrites;
+                    }
+                }
+            }
+        }
+        const int p = SetNames::progressPercent(i, n);
+        if (p != shown && progress) {
+            shown = p;
+            progress(p);
+        }
+    }
+    return r;
+}
+
+QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLines)
+{
+    QueueAppend q;
+    const QString path = batchFolder + QStringLiteral("batch.que");
+    if (!Fs::folderExists(batchFolder)) {
+        q.outcome = Outcome::FolderMissing;
+        q.text = newLines;
+        return q;
+    }
+    const Fs::ReadResult loaded = Fs::readAll(path);
+    if (loaded.status == Fs::ReadStatus::Unreadable || loaded.status == Fs::ReadStatus::TooLarge) {
+        // Writing the new lines alone would drop every entry still waiting in the queue.
+        q.outcome = Outcome::Unreadable;
+        q.text = newLines;
+        return q;
+    }
+    QString text = Win1252::decode(loaded.bytes);
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
+        text += QStringLiteral("\r\n");
+    q.newStart = text.size();
+    text += newLines;
+    q.text = text;
+    q.outcome = Fs::writeFileAtomic(path, Win1252::encode(text)) ? Outcome::Saved : Outcome::WriteFailed;
+    return q;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/SharedState.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <functional>
+
+// One run of "Batch-Aufträge speichern": a set file per selected model and the new
+// queue lines for batch.que.
+class SaveRun
+{
+public:
+    struct Input {
+        QString batchFolder;
+        QString picturesFolder;
+        QString modelFolder;
+        SharedState options;
+        QStringList entries;
+        std::function<bool(int)> isSelected;
+    };
+
+    struct Result {
+        bool cancelled = false;
+        int count = 0;          // models whose queue line was collected
+        QString newLines;       // the collected queue lines, each ended by CR LF
+        int failedWrites = 0;   // set files that could not be written (not queued)
+        QStringList skipped;    // model names that cannot become a set file safely
+        bool batchFolderMissing = false;
+    };
+
+    // progress(percent) is called whenever the progress caption would change.
+    static Result run(const Input &in, const QLocale &locale, const std::function<void(int)> &progress);
+};
+
+// Appending the new lines to batch.que: loaded, extended and replaced in one piece.
+struct QueueAppend {
+    enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing };
+    Outcome outcome = Outcome::Saved;
+    QString text;            // what the batch pane shows afterwards
+    qsizetype newStart = 0;  // where the new lines begin in `text`
+
+    static QueueAppend append(const QString &batchFolder, const QString &newLines);
+};

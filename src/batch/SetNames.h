@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// Names and texts that the set writer, the preview and the date filters derive from a
+// model list entry.
+namespace SetNames {
+
+// The entry without every occurrence of its last four characters (case-sensitive), lower-cased:
+// "Stuhl_A.MDL" gives "stuhl_a", "a.mdl.mdl" gives "a", four characters or fewer give "".
+QString modelStem(const QString &entry);
+
+// The entry with every occurrence of its last four characters replaced by ".set", case kept:
+// "Stuhl_A.MDL" gives "Stuhl_A.set", "bild.jpeg" gives "bild..set".
+QString setName(const QString &entry);
+
+// "[2005-02-13 21.48.05]"
+QString dateSuffix(const QDateTime &t);
+
+// The locale's short weekday name without a trailing period ("So", not "So.").
+QString shortWeekday(const QLocale &locale, const QDate &d);
+// The locale's separator between hours and minutes.
+QString timeSeparator(const QLocale &locale);
+// "So 13-02-2005 21:48:05Uhr" (line 3 of a set file, without "#Zerbalo ").
+QString stampText(const QLocale &locale, const QDateTime &t);
+
+// Progress of index i of n as a whole percentage, a half rounding to the even neighbour.
+int progressPercent(int i, int n);
+
+// True when a model name can become a set file safely: no separators, no control
+// characters and nothing that Windows-1252 cannot carry.
+bool isSafeModelName(const QString &entry);
+
+} // namespace SetNames

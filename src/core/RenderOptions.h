@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SharedState.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The render options file "Batch_Optionen.ini" beside the program.
+namespace RenderOptions {
+
+// The file's path: an existing file of that name in any letter case, otherwise the name
+// under which a new file is created ("batch_optionen.ini").
+QString filePath();
+
+// "[Einstellungen Zerbalo V1.0.23]"
+QString sectionLine();
+
+// Applies one line of the file to the option pairs by the eight key words.
+void applyLine(SharedState &s, const QString &line);
+
+// IniLesen: reads the file into the pairs (a pair no line sets keeps its value), then fills
+// the gaps with StandardOptionen.
+void IniLesen(SharedState &s);
+
+QByteArray bytes(const SharedState &s);
+// IniSchreiben: replaces the file as a whole; false when it could not be written.
+bool IniSchreiben(const SharedState &s);
+
+} // namespace RenderOptions

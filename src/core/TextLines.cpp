@@ -1,0 +1,61 @@
+#include "TextLines.h"
+
+#include "platform/Win1252.h"
+
+namespace TextLines {
+
+QStringList split(const QByteArray &bytes)
+{
+    const QString text = Win1252::decode(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QByteArray join(const QStringList &lines)
+{
+    QString text;
+    for (const QString &l : lines)
+        text += l + QLatin1String("\r\n");
+    return Win1252::encode(text);
+}
+
+} // namespace TextLines
+
+double leadingNumber(const QString &text)
+{
+    QString digits;
+    bool seenDigit = false, seenPoint = false, seenSign = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+            continue;
+        if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && !seenSign && !seenDigit && !seenPoint) {
+            seenSign = true;
+            digits += c;
+        } else if (c.isDigit() && c.unicode() < 128) {
+            seenDigit = true;
+            digits += c;
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+            digits += c;
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit)
+        return 0;
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    return ok ? v : 0;
+}

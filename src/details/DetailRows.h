@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The rows of the details list and the texts of their cells.
+namespace DetailRows {
+
+// Bytes as whole kilobytes, halves rounded upward, grouped by the locale: "1.024 KB".
+QString sizeText(const QLocale &locale, qint64 bytes);
+// "2005-02-13 21:48:05 So"
+QString dateText(const QLocale &locale, const QDateTime &t);
+// "000042"
+QString numberText(int nr);
+
+struct Row {
+    QString cells[7]; // Dateiname, Größe, erstellt, Dateiformat, geändert, Nr., Len
+    qint64 length = -1;
+    int nr = 0;
+};
+
+// A row for model list entry `nr` whose full path is `path`; cells that cannot be read stay empty.
+Row makeRow(const QLocale &locale, const QString &folder, const QString &name, int nr);
+
+// Row order for sorting by one column's texts, ignoring letter case; the size column (key 1)
+// sorts by exact byte count when byBytes is set. Ties keep their order.
+std::vector<int> sortedOrder(const std::vector<Row> &rows, const std::vector<int> &current, int key,
+                             bool ascending, bool byBytes);
+
+// Which row texts are "marked": text + "#" occurs in the selected names, each followed by "#".
+class Marker
+{
+public:
+    explicit Marker(const QStringList &selectedNames);
+    bool marks(const QString &rowText) const;
+
+private:
+    QString m_joined;
+    std::vector<QString> m_reversed;
+};
+
+} // namespace DetailRows

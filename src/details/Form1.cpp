@@ -1,0 +1,282 @@
+#include "Form1.h"
+
+#include "mainwindow/frmMain.h"
+#include "platform/Clock.h"
+#include "platform/FileListBox.h"
+#include "platform/InputProbe.h"
+#include "platform/Twips.h"
+#include "platform/WaitCursor.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <numeric>
+
+namespace {
+const char *const headers[7] = {"Dateiname", "Größe", "erstellt", "Dateiformat", "geändert", "Nr.", "Len"};
+}
+
+int DetailModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_order.size());
+}
+
+int DetailModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 7;
+}
+
+QVariant DetailModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_order.size()))
+        return {};
+    if (role == Qt::DisplayRole)
+        return rowAt(index.row()).cells[index.column()];
+    if (role == Qt::TextAlignmentRole && index.column() == 1)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant DetailModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 7)
+        return QString::fromUtf8(headers[section]);
+    return {};
+}
+
+void DetailModel::setRows(std::vector<DetailRows::Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    endResetModel();
+}
+
+void DetailModel::setOrder(std::vector<int> order)
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> position(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        position[order[i]] = int(i);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &idx : before)
+        after.append(index(position[m_order[idx.row()]], idx.column()));
+    m_order = std::move(order);
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+Form1::Form1(frmMain *main) : QWidget(main, Qt::Window), m_main(main)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Batch Listenansicht"));
+    resize(twips(8385), twips(6405));
+
+    model = new DetailModel(this);
+    ListView1 = new QTreeView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setModel(model);
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setColumnHidden(6, true);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int s) { ColumnClick(s + 1); });
+
+    Command1 = new QPushButton(QStringLiteral("Auswählen + Fenster &schliessen"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setToolTip(QStringLiteral("Fenster schliessen"));
+    Command1->setCursor(Qt::PointingHandCursor);
+    Command1->setFixedHeight(twips(555));
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    Panel1 = new QLabel(bar);
+    Panel2 = new QLabel(bar);
+    Panel3 = new QLabel(bar);
+    Panel1->setMinimumWidth(1);
+    bar->addWidget(Panel1, 1);
+    bar->addPermanentWidget(Panel2);
+    bar->addPermanentWidget(Panel3);
+    auto tick = [this] {
+        const QDateTime now = Clock::instance().now();
+        Panel2->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+        Panel3->setText(QLocale().toString(now.time(), QStringLiteral("HH:mm")));
+    };
+    tick();
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, tick);
+    timer->start(1000);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ListView1, 1);
+    layout->addWidget(Command1);
+    layout->addWidget(bar);
+
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &Form1::focusWindowChanged);
+    qApp->installEventFilter(this);
+}
+
+void Form1::Load()
+{
+    ListenansichtFuellen();
+    Panel1->setText(QStringLiteral(
+        "Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil   Esc=Abbrechen"));
+}
+
+void Form1::ListenansichtFuellen()
+{
+    WaitCursor wait;
+    QString folder = m_main->s.Modelpfad;
+    if (!folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('\\');
+    const QLocale locale;
+    const QStringList &names = m_main->File1->entries();
+    std::vector<DetailRows::Row> rows;
+    rows.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i)
+        rows.push_back(DetailRows::makeRow(locale, folder, names[i], i));
+    model->setRows(std::move(rows));
+    m_sorted = false;
+}
+
+QStringList Form1::columnTexts(int column) const
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->rowAt(r).cells[column];
+    return out;
+}
+
+void Form1::resort()
+{
+    if (m_sorted)
+        model->setOrder(DetailRows::sortedOrder(model->rows(), model->order(), m_sortKey, m_ascending, false));
+}
+
+void Form1::Markieren()
+{
+    m_ascending = true;
+    resort();
+    InputProbe &probe = InputProbe::instance();
+    const std::vector<bool> flags = m_main->File1->selectionFlags();
+    const QStringList &names = m_main->File1->entries();
+    QStringList selectedNames;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!flags[i])
+            continue;
+        if (probe.inputPending()) {
+            m_main->cancelLoop();
+            probe.loopEnded();
+            return;
+        }
+        selectedNames << names[i];
+    }
+    const DetailRows::Marker marker(selectedNames);
+    QItemSelectionModel *sel = ListView1->selectionModel();
+    QItemSelection target;
+    bool cancelled = false;
+    const int n = model->rowCount();
+    for (int r = 0; r < n; ++r) {
+        if (!cancelled && probe.inputPending())
+            cancelled = true;
+        // Rows not reached before a cancel keep their selection.
+        const bool on = cancelled ? sel->isRowSelected(r, {}) : marker.marks(model->rowAt(r).cells[0]);
+        if (on)
+            target.select(model->index(r, 0), model->index(r, 6));
+    }
+    sel->select(target, QItemSelectionModel::ClearAndSelect);
+    if (cancelled)
+        m_main->cancelLoop();
+    probe.loopEnded();
+}
+
+void Form1::ColumnClick(int position)
+{
+    m_sortKey = position - 1;
+    m_sorted = true;
+    m_ascending = !m_ascending;
+    // The size column sorts by exact byte counts and then shows kilobytes again.
+    model->setOrder(DetailRows::sortedOrder(model->rows(), model->order(), m_sortKey, m_ascending, true));
+}
+
+void Form1::Command1_Click()
+{
+    FileListBox *list = m_main->File1;
+    list->refresh();
+    InputProbe &probe = InputProbe::instance();
+    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+    std::vector<int> displayRows;
+    for (const QModelIndex &i : rows)
+        displayRows.push_back(i.row());
+    std::sort(displayRows.begin(), displayRows.end());
+    std::vector<int> entries;
+    bool cancelled = false;
+    for (int r : displayRows) {
+        if (probe.inputPending()) {
+            cancelled = true;
+            break;
+        }
+        entries.push_back(model->rowAt(r).cells[5].toInt());
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    list->selectEntries(entries);
+    if (cancelled) {
+        m_main->cancelLoop();
+        probe.loopEnded();
+        return;
+    }
+    probe.loopEnded();
+    hide();
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int l = ListView1->viewport()->width() > 0 ? ListView1->width() : width();
+    const int widths[5] = {l / 10 * 3, l / 10 * 2, l / 10 * 2, l / 10 * 1, l / 10 * 2};
+    for (int c = 0; c < 5; ++c)
+        ListView1->setColumnWidth(c, widths[c]);
+    ListView1->setColumnWidth(5, twips(300));
+}
+
+void Form1::focusWindowChanged(QWindow *now)
+{
+    QWindow *previous = m_lastFocus;
+    m_lastFocus = now;
+    // Only a switch from another window of this program counts, not a return from elsewhere.
+    if (now && now == windowHandle() && previous && previous != now)
+        Markieren();
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this) {
+            // Esc unloads the window; its rows are discarded.
+            hide();
+            deleteLater();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

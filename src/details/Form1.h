@@ -1,0 +1,77 @@
+#pragma once
+
+#include "DetailRows.h"
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+class QPushButton;
+class QLabel;
+class QTreeView;
+class QWindow;
+class frmMain;
+
+// The rows of the details list in their display order.
+class DetailModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void setRows(std::vector<DetailRows::Row> rows);
+    const DetailRows::Row &rowAt(int displayRow) const { return m_rows[m_order[displayRow]]; }
+    const std::vector<DetailRows::Row> &rows() const { return m_rows; }
+    const std::vector<int> &order() const { return m_order; }
+    void setOrder(std::vector<int> order);
+
+private:
+    std::vector<DetailRows::Row> m_rows;
+    std::vector<int> m_order;
+};
+
+// "Batch Listenansicht": the models as a sortable table whose selection is exchanged with
+// the model list.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form1(frmMain *main);
+
+    QTreeView *ListView1 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QLabel *Panel1 = nullptr;
+    QLabel *Panel2 = nullptr;
+    QLabel *Panel3 = nullptr;
+    DetailModel *model = nullptr;
+
+    void Load();
+    void ListenansichtFuellen();
+    void Markieren();
+    void ColumnClick(int position);
+    void Command1_Click();
+
+    int sortKey() const { return m_sortKey; }
+    bool sorted() const { return m_sorted; }
+    bool ascending() const { return m_ascending; }
+    // The row texts of one column in display order.
+    QStringList columnTexts(int column) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void focusWindowChanged(QWindow *now);
+    void resort();
+
+    frmMain *m_main;
+    int m_sortKey = 0;
+    bool m_sorted = false;
+    bool m_ascending = true;
+    QWindow *m_lastFocus = nullptr;
+};

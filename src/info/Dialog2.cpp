@@ -1,0 +1,96 @@
+#include "Dialog2.h"
+
+#include "InfoText.h"
+#include "desktop/ExternalPrograms.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+QPixmap bars()
+{
+    QPixmap pm(50, 30);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.fillRect(4, 2, 10, 26, QColor(200, 30, 30));
+    p.fillRect(20, 2, 10, 26, QColor(240, 200, 0));
+    p.fillRect(36, 2, 10, 26, QColor(110, 130, 160));
+    return pm;
+}
+} // namespace
+
+Dialog2::Dialog2(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Dialog2"));
+    setWindowTitle(QStringLiteral("Info"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(twips(5160), twips(6135));
+
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Picture1"));
+    panel->setAutoFillBackground(true);
+    QPalette pp = panel->palette();
+    pp.setColor(QPalette::Window, pp.color(QPalette::Base));
+    panel->setPalette(pp);
+    panel->setGeometry(0, 0, width(), twips(5400));
+
+    Image1 = new QLabel(panel);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(bars());
+    Image1->setToolTip(ExternalPrograms::homepage());
+    placeTwips(Image1, 120, 120, 750, 450);
+
+    Text1 = new QPlainTextEdit(panel);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFrameShape(QFrame::NoFrame);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(9.75);
+    Text1->setFont(f);
+    Text1->setReadOnly(true);
+    placeTwips(Text1, 180, 660, 4785, 4695);
+    Text1->setPlainText(InfoText::text());
+
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setGeometry(0, twips(5400), width(), 2);
+    line->setAutoFillBackground(true);
+    QPalette lp = line->palette();
+    lp.setColor(QPalette::Window, lp.color(QPalette::Mid));
+    line->setPalette(lp);
+
+    CancelButton = new QPushButton(QStringLiteral("&OK"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setCursor(Qt::PointingHandCursor);
+    CancelButton->setGeometry((width() - twips(1500)) / 2, twips(5520), twips(1500), twips(450));
+    connect(CancelButton, &QPushButton::clicked, this, &QWidget::close);
+    qApp->installEventFilter(this);
+}
+
+void Dialog2::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QDialog::keyReleaseEvent(event);
+}
+
+bool Dialog2::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc closes the dialog wherever the focus is in it.
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this) {
+            close();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

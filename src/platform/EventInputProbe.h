@@ -1,0 +1,42 @@
+#pragma once
+
+#include "InputProbe.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QEvent;
+
+// Finds out whether a key or mouse button was pressed while a loop runs: it lets the window
+// system deliver what is waiting, now and then, and holds every user input back instead of
+// handling it. Held input is delivered again when the loop ends, so no press is lost.
+class EventInputProbe : public QObject, public InputProbe
+{
+    Q_OBJECT
+public:
+    // How long the probe lets pass between two looks at the window system.
+    explicit EventInputProbe(int intervalMs = 40);
+    ~EventInputProbe() override;
+
+    bool inputPending() override;
+    void loopEnded() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Held {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+    int m_interval;
+    QElapsedTimer m_sinceLook;
+    bool m_holding = false;
+    bool m_pressed = false;
+    std::vector<Held> m_held;
+    std::vector<QPointer<QObject>> m_closeRequests;
+};

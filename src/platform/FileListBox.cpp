@@ -1,0 +1,134 @@
+#include "FileListBox.h"
+
+#include "DriveMap.h"
+#include "FileSystem.h"
+
+#include <QDir>
+#include <QMouseEvent>
+#include <QStringListModel>
+
+namespace {
+QString normalisedFolder(QString f)
+{
+    while (f.size() > 3 && (f.endsWith(QLatin1Char('\\')) || f.endsWith(QLatin1Char('/'))))
+        f.chop(1);
+    if (f.size() == 2 && f[1] == QLatin1Char(':'))
+        f += QLatin1Char('\\');
+    return f;
+}
+} // namespace
+
+FileListBox::FileListBox(Mode mode, QWidget *parent)
+    : QListView(parent), m_model(new QStringListModel(this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(mode == Mode::Extended ? QAbstractItemView::ExtendedSelection
+                                            : QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    m_path = normalisedFolder(DriveMap::fromHost(QDir::currentPath()));
+}
+
+bool FileListBox::setPath(const QString &folder)
+{
+    if (!Fs::folderExists(folder))
+        return false;
+    m_path = normalisedFolder(folder);
+    refresh();
+    return true;
+}
+
+void FileListBox::setPattern(const QString &pattern)
+{
+    m_pattern = pattern;
+    refresh();
+}
+
+QString FileListBox::list(int i) const
+{
+    return i >= 0 && i < m_names.size() ? m_names[i] : QString();
+}
+
+QString FileListBox::fullPath(int i) const
+{
+    const QString sep = m_path.endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\");
+    return m_path + sep + list(i);
+}
+
+bool FileListBox::selected(int i) const
+{
+    return selectionModel()->isRowSelected(i, QModelIndex());
+}
+
+void FileListBox::setSelected(int i, bool on)
+{
+    if (i < 0 || i >= m_names.size())
+        return;
+    if (selectionMode() == QAbstractItemView::SingleSelection && on)
+        selectionModel()->select(m_model->index(i), QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->select(m_model->index(i),
+                                 on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void FileListBox::selectEntries(const std::vector<int> &indices)
+{
+    QItemSelection sel;
+    size_t k = 0;
+    while (k < indices.size()) {
+        // Runs of neighbouring entries become one range.
+        const int first = indices[k];
+        int last = first;
+        while (k + 1 < indices.size() && indices[k + 1] == last + 1)
+            last = indices[++k];
+        ++k;
+        if (first >= 0 && last < m_names.size())
+            sel.select(m_model->index(first), m_model->index(last));
+    }
+    if (!sel.isEmpty())
+        selectionModel()->select(sel, QItemSelectionModel::Select);
+}
+
+void FileListBox::selectEverything()
+{
+    if (m_names.isEmpty())
+        return;
+    selectionModel()->select(QItemSelection(m_model->index(0), m_model->index(int(m_names.size()) - 1)),
+                             QItemSelectionModel::Select);
+}
+
+std::vector<bool> FileListBox::selectionFlags() const
+{
+    std::vector<bool> flags(m_names.size(), false);
+    for (const QItemSelectionRange &r : selectionModel()->selection())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            if (row >= 0 && row < int(flags.size()))
+                flags[row] = true;
+    return flags;
+}
+
+int FileListBox::selectedCount() const
+{
+    int n = 0;
+    for (bool b : selectionFlags())
+        n += b;
+    return n;
+}
+
+QString FileListBox::fileName() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? list(current.row()) : QString();
+}
+
+void FileListBox::refresh()
+{
+    m_names = Fs::listFiles(m_path, m_pattern, m_showHidden);
+    m_model->setStringList(m_names);
+}
+
+void FileListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    emit mouseUp(event->button(), event->position().toPoint());
+}

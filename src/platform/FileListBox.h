@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+
+#include <vector>
+
+class QStringListModel;
+
+// A list of the files of one folder that match a pattern, with the operations the windows use:
+// Path, Pattern, List, ListCount, Selected, FileName, Refresh and MouseUp.
+class FileListBox : public QListView
+{
+    Q_OBJECT
+public:
+    enum class Mode { Extended, Single };
+    explicit FileListBox(Mode mode, QWidget *parent = nullptr);
+
+    // Switches to a folder; a folder that does not exist is refused (false) and the box stays.
+    bool setPath(const QString &folder);
+    // The folder shown, without a trailing "\" except for a drive root such as "d:\".
+    QString path() const { return m_path; }
+    // One or more patterns separated by ";"; re-reads the folder.
+    void setPattern(const QString &pattern);
+    QString pattern() const { return m_pattern; }
+    void setShowHidden(bool show) { m_showHidden = show; }
+
+    QString list(int i) const;
+    int listCount() const { return int(m_names.size()); }
+    const QStringList &entries() const { return m_names; }
+    // Full path of entry i: the folder, "\" and the name.
+    QString fullPath(int i) const;
+
+    bool selected(int i) const;
+    void setSelected(int i, bool on);
+    // Adds these entries to the selection in one step.
+    void selectEntries(const std::vector<int> &indices);
+    void selectEverything();
+    // One flag per entry, read in one pass.
+    std::vector<bool> selectionFlags() const;
+    int selectedCount() const;
+
+    // The entry last clicked.
+    QString fileName() const;
+
+    // Re-reads the folder; afterwards no entry is selected.
+    void refresh();
+
+signals:
+    void mouseUp(Qt::MouseButton button, QPoint pos);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QStringListModel *m_model;
+    QStringList m_names;
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.*");
+    bool m_showHidden = false;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Every file operation of the program, on Windows path texts (see DriveMap).
+namespace Fs {
+
+bool fileExists(const QString &path);
+// A folder path with or without its final "\".
+bool folderExists(const QString &path);
+bool createFolder(const QString &path);
+
+enum class ReadStatus { Ok, Missing, Unreadable, TooLarge };
+struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    QByteArray bytes;
+};
+// The whole file; maxBytes < 0 means no limit.
+ReadResult readAll(const QString &path, qint64 maxBytes = -1);
+
+// Creates or overwrites the file in place.
+bool writeFile(const QString &path, const QByteArray &bytes);
+// Replaces the file as a whole: a failed or interrupted write leaves the old file untouched.
+bool writeFileAtomic(const QString &path, const QByteArray &bytes);
+
+// Removes a file; a read-only file stays, as it would on Windows.
+bool deleteFile(const QString &path);
+
+// -1 when the length cannot be read.
+qint64 fileLen(const QString &path);
+// Invalid when the file cannot be read.
+QDateTime fileDateTime(const QString &path);
+QDateTime dateCreated(const QString &path);
+
+// The text after the last "." of the last component, without the dot.
+QString extensionName(const QString &path);
+// The path without its last component and without a trailing "\".
+QString parentFolderName(const QString &path);
+
+// True when a pattern list such as "*.set;*.que" matches the name, ignoring letter case.
+bool matchesPattern(const QString &name, const QString &patterns);
+
+struct Entry {
+    QString name;
+    qint64 size = -1;
+    QDateTime modified;
+    QDateTime created;
+};
+
+// Files (not folders) of a folder that match the patterns, sorted by name ignoring case.
+// Hidden files (a leading dot on hosts without the attribute) are listed only on request.
+QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden);
+
+} // namespace Fs

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Launcher.h"
+
+// Starts programs on this host. On Windows through the shell; elsewhere a program path text
+// resolves through the drive map and starts directly, without a shell (a Windows program
+// through wine when it is installed), "explorer " + folder opens the desktop's file manager
+// and a web address the browser.
+class ProcessLauncher : public Launcher
+{
+public:
+    bool run(const QString &command, Failure *failure) override;
+    bool startProgram(const QString &pathText, Failure *failure) override;
+    QString shortPath(const QString &pathText) override;
+};

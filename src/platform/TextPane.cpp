@@ -1,0 +1,86 @@
+#include "TextPane.h"
+
+#include "Win1252.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+TextPane::TextPane(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(false);
+}
+
+QString TextPane::text() const
+{
+    QString t = toPlainText();
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+void TextPane::setText(const QString &text)
+{
+    setPlainText(text);
+}
+
+TextPane::LoadStatus TextPane::loadFile(const QString &path)
+{
+    const Fs::ReadResult r = Fs::readAll(path, maxFileBytes);
+    switch (r.status) {
+    case Fs::ReadStatus::Missing: return LoadStatus::Missing;
+    case Fs::ReadStatus::Unreadable: return LoadStatus::Unreadable;
+    case Fs::ReadStatus::TooLarge: return LoadStatus::TooLarge;
+    case Fs::ReadStatus::Ok: break;
+    }
+    if (r.bytes.contains('\0'))
+        return LoadStatus::NotText;
+    setPlainText(Win1252::decode(r.bytes));
+    return LoadStatus::Ok;
+}
+
+bool TextPane::saveFile(const QString &path) const
+{
+    return Fs::writeFileAtomic(path, Win1252::encode(text()));
+}
+
+qsizetype TextPane::toDocument(qsizetype textPos) const
+{
+    // text() has two characters (CR LF) where the document has one block break.
+    const QString plain = toPlainText();
+    qsizetype t = 0, d = 0;
+    while (d < plain.size() && t < textPos) {
+        t += plain[d] == QLatin1Char('\n') ? 2 : 1;
+        ++d;
+    }
+    return d;
+}
+
+qsizetype TextPane::toText(qsizetype docPos) const
+{
+    const QString plain = toPlainText();
+    qsizetype t = 0;
+    for (qsizetype d = 0; d < docPos && d < plain.size(); ++d)
+        t += plain[d] == QLatin1Char('\n') ? 2 : 1;
+    return t;
+}
+
+void TextPane::select(qsizetype start, qsizetype length)
+{
+    const qsizetype end = document()->characterCount() - 1;
+    const qsizetype a = std::min(toDocument(std::max<qsizetype>(start, 0)), end);
+    const qsizetype b = std::min(toDocument(std::max<qsizetype>(start, 0) + std::max<qsizetype>(length, 0)), end);
+    QTextCursor c(document());
+    c.setPosition(int(a));
+    c.setPosition(int(b), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+qsizetype TextPane::selStart() const
+{
+    return toText(textCursor().selectionStart());
+}
+
+qsizetype TextPane::selLength() const
+{
+    const QTextCursor c = textCursor();
+    return toText(c.selectionEnd()) - toText(c.selectionStart());
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FileSystem.h"
+
+#include <QPlainTextEdit>
+
+// A plain-text pane: Text, LoadFile, SaveFile, SelStart/SelLength and Change (textChanged).
+// Files are Windows-1252; line breaks come back as CR LF.
+class TextPane : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TextPane(QWidget *parent = nullptr);
+
+    QString text() const;
+    // A CR LF and a bare LF each make a line break.
+    void setText(const QString &text);
+
+    enum class LoadStatus { Ok, Missing, Unreadable, TooLarge, NotText };
+    // Replaces the content with the file's text; any failure leaves the content unchanged.
+    LoadStatus loadFile(const QString &path);
+    // Writes the whole text with CR LF line ends, replacing the file in one piece.
+    bool saveFile(const QString &path) const;
+
+    // Highlights a range given in positions of text(); values beyond the end are clamped.
+    void select(qsizetype start, qsizetype length);
+    qsizetype selStart() const;
+    qsizetype selLength() const;
+
+    // Files larger than this are not loaded into a pane.
+    static constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+
+private:
+    qsizetype toDocument(qsizetype textPos) const;
+    qsizetype toText(qsizetype docPos) const;
+};

@@ -1,0 +1,33 @@
+#include "WidgetPrompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QMessageBox::Icon toIcon(Prompter::Icon icon)
+{
+    switch (icon) {
+    case Prompter::Icon::Question: return QMessageBox::Question;
+    case Prompter::Icon::Error: return QMessageBox::Critical;
+    case Prompter::Icon::Information: return QMessageBox::Information;
+    case Prompter::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+void WidgetPrompter::inform(const QString &text, const QString &title, Icon icon)
+{
+    QMessageBox box(toIcon(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+Prompter::Answer WidgetPrompter::ask(const QString &text, const QString &title, Icon icon, bool defaultCancel)
+{
+    QMessageBox box(toIcon(icon), title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    box.setDefaultButton(defaultCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok ? Ok : Cancel;
+}
