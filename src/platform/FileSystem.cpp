@@ -12,6 +12,13 @@
 
 namespace {
 
+std::function<bool(Fs::Op, const QString &)> g_fault;
+
+bool faulty(Fs::Op op, const QString &path)
+{
+    return g_fault && g_fault(op, path);
+}
+
 QString folderHost(const QString &path)
 {
     return DriveMap::toHost(path);
@@ -66,6 +73,11 @@ bool matchesAny(const QStringList &lowered, const QString &name)
 
 namespace Fs {
 
+void setFaultForTests(std::function<bool(Op, const QString &)> fault)
+{
+    g_fault = std::move(fault);
+}
+
 bool fileExists(const QString &path)
 {
     const QString host = DriveMap::toHost(path);
@@ -101,7 +113,7 @@ ReadResult readAll(const QString &path, qint64 maxBytes)
         return r;
     }
     QFile f(host);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (faulty(Op::Read, path) || !f.open(QIODevice::ReadOnly)) {
         r.status = ReadStatus::Unreadable;
         return r;
     }
@@ -116,7 +128,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (host.isEmpty())
         return false;
     QFile f(host);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (faulty(Op::Write, path) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const bool ok = f.write(bytes) == bytes.size();
     f.close();
@@ -132,7 +144,8 @@ bool writeFileAtomic(const QString &path, const QByteArray &bytes)
     QSaveFile f(host);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (f.write(bytes) != bytes.size()) {
+    // A fault injected here strikes after the new text is on disk, before it replaces the file.
+    if (f.write(bytes) != bytes.size() || faulty(Op::Write, path)) {
         f.cancelWriting();
         return false;
     }
@@ -146,7 +159,8 @@ bool deleteFile(const QString &path)
 {
     const QString host = DriveMap::toHost(path);
     const QFileInfo fi(host);
-    if (host.isEmpty() || !fi.isFile() || !fi.isWritable())
+    // The owner's write bit stands for the read-only attribute (root may write anything).
+    if (host.isEmpty() || !fi.isFile() || !(fi.permissions() & QFileDevice::WriteOwner))
         return false;
     if (!QFile::remove(host))
         return false;

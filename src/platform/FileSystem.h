@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Every file operation of the program, on Windows path texts (see DriveMap).
@@ -55,5 +56,10 @@ struct Entry {
 // Files (not folders) of a folder that match the patterns, sorted by name ignoring case.
 // Hidden files (a leading dot on hosts without the attribute) are listed only on request.
 QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden);
+
+// Lets tests make reads or writes fail on purpose (the tests run as root, where permissions
+// do not refuse anything). The hook gets the operation and the path text.
+enum class Op { Read, Write };
+void setFaultForTests(std::function<bool(Op, const QString &)> fault);
 
 } // namespace Fs

@@ -1,0 +1,327 @@
+#include "TestPrefix.h"
+
+#include "batch/SaveRun.h"
+#include "batch/SetFile.h"
+#include "batch/SetNames.h"
+#include "platform/FileSystem.h"
+#include "platform/InputProbe.h"
+
+#include <QTest>
+
+namespace {
+
+SaveRun::Input exampleInput(const QStringList &entries, const QList<int> &selected)
+{
+    SaveRun::Input in;
+    in.batchFolder = QStringLiteral("c:\\topas\\batch\\");
+    in.picturesFolder = QStringLiteral("d:\\pictures\\");
+    in.modelFolder = QStringLiteral("d:\\models");
+    StandardOptionen(in.options);
+    in.entries = entries;
+    in.isSelected = [selected](int i) { return selected.contains(i); };
+    return in;
+}
+
+const QByteArray workedExample =
+    "#CrystalGraphics Batch File\r\n"
+    "#Program Version 5.1\r\n"
+    "#Zerbalo So 13-02-2005 21:48:05Uhr\r\n"
+    "\r\n"
+    "ModelSetupFile c:\\topas\\batch\\stuhl_a.set\r\n"
+    "\r\n"
+    "#Associated Files\r\n"
+    "ModelName d:\\models\\stuhl_a.mdl\r\n"
+    "\r\n"
+    "#High-Res Options\r\n"
+    "PictureName d:\\pictures\\stuhl_a.TGA\r\n"
+    "FileType TGA\r\n"
+    "AspectRatio 3x4\r\n"
+    "Resolution 640x480\r\n"
+    "BitDepth 32 - bits(RGBA)\r\n"
+    "Compression On\r\n";
+
+} // namespace
+
+class TestBatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { useGermanLocale(); }
+    void init() { Clock::setInstance(&clock); }
+    void cleanup()
+    {
+        Clock::setInstance(nullptr);
+        InputProbe::setInstance(nullptr);
+    }
+
+    void modelStem_data();
+    void modelStem();
+    void stampUsesWeekdayWithoutPeriod();
+    void progressPercent_data();
+    void progressPercent();
+    void safeNames_data();
+    void safeNames();
+
+    void workedExampleByteForByte();
+    void suffixedExample();
+    void pictureTestLooksForTgaWhateverTheType();
+    void sameStemTwiceInOneRun();
+    void driveRootModelsFolder();
+    void cancelAtFourthOfTen();
+    void missingBatchFolderWritesNothing();
+    void unwritableSetFileIsNotQueued();
+    void unsafeNamesAreSkipped();
+    void progressReportsEachChange();
+
+    void queueAppendsAfterExistingText_data();
+    void queueAppendsAfterExistingText();
+    void queueCreatedWhenMissing();
+    void unreadableQueueIsNotOverwritten();
+
+private:
+    FixedClock clock{exampleMoment()};
+};
+
+void TestBatch::modelStem_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("setName");
+    QTest::newRow("Stuhl_A.MDL") << "Stuhl_A.MDL" << "stuhl_a" << "Stuhl_A.set";
+    QTest::newRow("a.mdl.mdl") << "a.mdl.mdl" << "a" << "a.set.set";
+    QTest::newRow("abc") << "abc" << "" << ".set";
+    QTest::newRow("four characters") << "a.md" << "" << ".set";
+    QTest::newRow("notes.txt") << "notes.txt" << "notes" << "notes.set";
+    QTest::newRow("bild.jpeg") << "bild.jpeg" << "bild." << "bild..set";
+    QTest::newRow("case-sensitive ending") << "x.MDL.mdl" << "x.mdl" << "x.MDL.set";
+}
+
+void TestBatch::modelStem()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, stem);
+    QFETCH(QString, setName);
+    QCOMPARE(SetNames::modelStem(entry), stem);
+    QCOMPARE(SetNames::setName(entry), setName);
+}
+
+void TestBatch::stampUsesWeekdayWithoutPeriod()
+{
+    QCOMPARE(SetNames::stampText(QLocale(), exampleMoment()), QStringLiteral("So 13-02-2005 21:48:05Uhr"));
+    QCOMPARE(SetNames::dateSuffix(exampleMoment()), QStringLiteral("[2005-02-13 21.48.05]"));
+}
+
+void TestBatch::progressPercent_data()
+{
+    QTest::addColumn<int>("i");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("first") << 0 << 10 << 0;
+    QTest::newRow("3 of 8") << 3 << 8 << 38;
+    QTest::newRow("half to even down") << 1 << 8 << 12;
+    QTest::newRow("half to even up") << 3 << 200 << 2;
+    QTest::newRow("2.5 down") << 1 << 40 << 2;
+    QTest::newRow("last of 3") << 2 << 3 << 67;
+    QTest::newRow("last of 1000") << 999 << 1000 << 100;
+}
+
+void TestBatch::progressPercent()
+{
+    QFETCH(int, i);
+    QFETCH(int, n);
+    QFETCH(int, percent);
+    QCOMPARE(SetNames::progressPercent(i, n), percent);
+}
+
+void TestBatch::safeNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("plain") << "Stuhl_A.mdl" << true;
+    QTest::newRow("umlaut and euro") << "Bücherregal €.mdl" << true;
+    QTest::newRow("backslash") << "..\\..\\evil.mdl" << false;
+    QTest::newRow("slash") << "a/b.mdl" << false;
+    QTest::newRow("line break") << "a\r\nc:\\x.mdl" << false;
+    QTest::newRow("control") << QStringLiteral("a\x01.mdl") << false;
+    QTest::newRow("not in Windows-1252") << "模型.mdl" << false;
+    QTest::newRow("colon") << "a:b.mdl" << false;
+}
+
+void TestBatch::safeNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, safe);
+    QCOMPARE(SetNames::isSafeModelName(name), safe);
+}
+
+void TestBatch::workedExampleByteForByte()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    const SaveRun::Result r = SaveRun::run(exampleInput({"Stuhl_A.MDL"}, {0}), QLocale(), {});
+    QCOMPARE(r.count, 1);
+    QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\stuhl_a.SET\r\n"));
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/stuhl_a.set")), workedExample);
+}
+
+void TestBatch::suffixedExample()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("d/pictures/stuhl_a.tga"), "picture");
+    p.write(QStringLiteral("c/topas/batch/stuhl_a.set"), "old");
+    const SaveRun::Result r = SaveRun::run(exampleInput({"Stuhl_A.MDL"}, {0}), QLocale(), {});
+    const QString stem = QStringLiteral("stuhl_a[2005-02-13 21.48.05]");
+    QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\") + stem + QStringLiteral(".SET\r\n"));
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/stuhl_a.set")), QByteArray("old"));
+    const QStringList lines =
+        QString::fromLatin1(p.read(QStringLiteral("c/topas/batch/") + stem + QStringLiteral(".set"))).split("\r\n");
+    QCOMPARE(lines.value(4), QStringLiteral("ModelSetupFile c:\\topas\\batch\\") + stem + QStringLiteral(".set"));
+    QCOMPARE(lines.value(7), QStringLiteral("ModelName d:\\models\\stuhl_a.mdl"));
+    QCOMPARE(lines.value(10), QStringLiteral("PictureName d:\\pictures\\") + stem + QStringLiteral(".TGA"));
+}
+
+void TestBatch::pictureTestLooksForTgaWhateverTheType()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    p.write(QStringLiteral("d/pictures/a.TGA"), "x");
+    p.write(QStringLiteral("d/pictures/b.TIF"), "x");
+    SaveRun::Input in = exampleInput({"a.mdl", "b.mdl"}, {0, 1});
+    in.options.BatchFileType = QStringLiteral("TIF");
+    SaveRun::run(in, QLocale(), {});
+    QVERIFY(p.read(QStringLiteral("c/topas/batch/a.set")).contains("PictureName d:\\pictures\\a[2005-02-13 21.48.05].TIF\r\n"));
+    QVERIFY(p.read(QStringLiteral("c/topas/batch/b.set")).contains("PictureName d:\\pictures\\b.TIF\r\n"));
+}
+
+void TestBatch::sameStemTwiceInOneRun()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    const SaveRun::Result r = SaveRun::run(exampleInput({"stuhl.mdl", "stuhl.txt"}, {0, 1}), QLocale(), {});
+    QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\stuhl.SET\r\nc:\\topas\\batch\\stuhl[2005-02-13 21.48.05].SET\r\n"));
+    QVERIFY(p.read(QStringLiteral("c/topas/batch/stuhl[2005-02-13 21.48.05].set"))
+                .contains("PictureName d:\\pictures\\stuhl.TGA\r\n"));
+}
+
+void TestBatch::driveRootModelsFolder()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    SaveRun::Input in = exampleInput({"Stuhl_A.MDL"}, {0});
+    in.modelFolder = QStringLiteral("d:\\");
+    SaveRun::run(in, QLocale(), {});
+    QVERIFY(p.read(QStringLiteral("c/topas/batch/stuhl_a.set")).contains("ModelName d:\\\\stuhl_a.mdl\r\n"));
+}
+
+void TestBatch::cancelAtFourthOfTen()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    QStringList names;
+    QList<int> all;
+    for (int i = 0; i < 10; ++i) {
+        names << QStringLiteral("m%1.mdl").arg(i);
+        all << i;
+    }
+    ScriptedInputProbe probe(4);
+    InputProbe::setInstance(&probe);
+    const SaveRun::Result r = SaveRun::run(exampleInput(names, all), QLocale(), {});
+    QVERIFY(r.cancelled);
+    QCOMPARE(QDir(p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
+             QStringList({"m0.set", "m1.set", "m2.set"}));
+}
+
+void TestBatch::missingBatchFolderWritesNothing()
+{
+    TestPrefix p;
+    const SaveRun::Result r = SaveRun::run(exampleInput({"a.mdl", "b.mdl"}, {0, 1}), QLocale(), {});
+    QVERIFY(r.batchFolderMissing);
+    QCOMPARE(r.count, 2);
+    QCOMPARE(r.failedWrites, 0);
+    QVERIFY(!p.exists(QStringLiteral("c/topas")));
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), r.newLines);
+    QCOMPARE(q.outcome, QueueAppend::Outcome::FolderMissing);
+    QVERIFY(!p.exists(QStringLiteral("c/topas")));
+}
+
+void TestBatch::unwritableSetFileIsNotQueued()
+{
+    TestPrefix p;
+    // A folder of the set file's name cannot be opened as a file.
+    p.mkdir(QStringLiteral("c/topas/batch/b.set/inner"));
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    const SaveRun::Result r = SaveRun::run(exampleInput({"a.mdl", "b.mdl", "c.mdl"}, {0, 1, 2}), QLocale(), {});
+    QCOMPARE(r.failedWrites, 1);
+    QCOMPARE(r.count, 2);
+    QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\c.SET\r\n"));
+}
+
+void TestBatch::unsafeNamesAreSkipped()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    const SaveRun::Result r =
+        SaveRun::run(exampleInput({"ok.mdl", "x\r\nc:\\evil.mdl", "..\\..\\up.mdl"}, {0, 1, 2}), QLocale(), {});
+    QCOMPARE(r.skipped, QStringList({"x\r\nc:\\evil.mdl", "..\\..\\up.mdl"}));
+    QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\ok.SET\r\n"));
+    QCOMPARE(QDir(p.host(QStringLiteral("c"))).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files), QStringList({"ok.set"}));
+}
+
+void TestBatch::progressReportsEachChange()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    QList<int> shown;
+    SaveRun::run(exampleInput({"a", "b", "c", "d", "e", "f", "g", "h"}, {7}), QLocale(),
+                 [&](int percent) { shown << percent; });
+    QCOMPARE(shown, QList<int>({0, 12, 25, 38, 50, 62, 75, 88}));
+}
+
+void TestBatch::queueAppendsAfterExistingText_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("newStart");
+    QTest::newRow("ends with line break") << QByteArray("c:\\x.SET\r\n") << QByteArray("c:\\x.SET\r\nNEW\r\n") << 10;
+    QTest::newRow("no final line break") << QByteArray("c:\\x.SET") << QByteArray("c:\\x.SET\r\nNEW\r\n") << 10;
+    QTest::newRow("empty file") << QByteArray() << QByteArray("NEW\r\n") << 0;
+    QTest::newRow("umlauts kept") << QByteArray("d:\\b\xfc" "cher.SET\r\n") << QByteArray("d:\\b\xfc" "cher.SET\r\nNEW\r\n") << 15;
+}
+
+void TestBatch::queueAppendsAfterExistingText()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(int, newStart);
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/batch.que"), before);
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
+    QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), after);
+    QCOMPARE(q.newStart, newStart);
+}
+
+void TestBatch::queueCreatedWhenMissing()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QString());
+    QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
+    QVERIFY(p.exists(QStringLiteral("c/topas/batch/batch.que")));
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray());
+}
+
+void TestBatch::unreadableQueueIsNotOverwritten()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\waiting.SET\r\n");
+    Fs::setFaultForTests([](Fs::Op op, const QString &path) { return op == Fs::Op::Read && path.endsWith("batch.que"); });
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
+    Fs::setFaultForTests({});
+    QCOMPARE(q.outcome, QueueAppend::Outcome::Unreadable);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\waiting.SET\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestBatch)
+#include "tst_batch.moc"

@@ -1,0 +1,287 @@
+#include "TestPrefix.h"
+
+#include "core/FolderSettings.h"
+#include "core/RenderOptions.h"
+#include "core/SharedState.h"
+#include "core/TextLines.h"
+
+#include <QTest>
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void standardOptionenFillsOnlyEmpty();
+    void leadingNumber_data();
+    void leadingNumber();
+    void textLinesSplit_data();
+    void textLinesSplit();
+
+    void folderReadingRule_data();
+    void folderReadingRule();
+    void folderFileWrittenThenRead();
+    void folderFileMissingOrEmptyChangesNothing();
+
+    void iniReader_data();
+    void iniReader();
+    void iniMissingFileGivesDefaults();
+    void iniMissingBitDepthLineKeepsValue();
+    void iniFoundUnderOtherLetterCase();
+    void iniWriterBytes();
+    void iniRoundTrip();
+};
+
+void TestCore::standardOptionenFillsOnlyEmpty()
+{
+    SharedState s;
+    s.BatchFileType = QStringLiteral("TIF");
+    s.BatchCompressionText = QStringLiteral("ImagePreview ");
+    StandardOptionen(s);
+    QCOMPARE(s.BatchFileType, QStringLiteral("TIF"));
+    QCOMPARE(s.BatchAspectRatio, QStringLiteral("3x4"));
+    QCOMPARE(s.BatchResolution, QStringLiteral("640x480"));
+    QCOMPARE(s.BatchBitDepth, QStringLiteral("32 - bits(RGBA)"));
+    QCOMPARE(s.BatchCompression, QStringLiteral("On"));
+    QCOMPARE(s.BatchFileTypeText, QStringLiteral("FileType "));
+    QCOMPARE(s.BatchAspectRatioText, QStringLiteral("AspectRatio "));
+    QCOMPARE(s.BatchResolutionText, QStringLiteral("Resolution "));
+    QCOMPARE(s.BatchBitDepthText, QStringLiteral("BitDepth "));
+    QCOMPARE(s.BatchCompressionText, QStringLiteral("ImagePreview "));
+}
+
+void TestCore::leadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("3") << "3" << 3.0;
+    QTest::newRow("7 Tage") << "7 Tage" << 7.0;
+    QTest::newRow("2.5") << "2.5" << 2.5;
+    QTest::newRow("2,5") << "2,5" << 2.0;
+    QTest::newRow("-1") << "-1" << -1.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("abc") << "abc" << 0.0;
+    QTest::newRow("leading blanks") << "  12" << 12.0;
+    QTest::newRow("sign only") << "-" << 0.0;
+    QTest::newRow("1 then letters") << "1abc" << 1.0;
+}
+
+void TestCore::leadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(::leadingNumber(text), value);
+}
+
+void TestCore::textLinesSplit_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("cr alone") << QByteArray("a\rb") << QStringList{"a", "b"};
+    QTest::newRow("lf alone") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("empty line kept") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
+    QTest::newRow("umlaut") << QByteArray("d:\\B\xfc" "cher\\") << QStringList{QStringLiteral("d:\\Bücher\\")};
+}
+
+void TestCore::textLinesSplit()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(TextLines::split(bytes), lines);
+}
+
+void TestCore::folderReadingRule_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("expected"); // batch, models, pictures, program
+    const QString dBatch = QStringLiteral("c:\\topas\\batch\\");
+    const QStringList start = {QStringLiteral("B0"), QStringLiteral("M0"), QStringLiteral("P0"), QStringLiteral("X0")};
+    QTest::newRow("three lines")
+        << "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\n"
+        << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "X0"};
+    QTest::newRow("reverse order")
+        << "d:\\pictures\\\r\nd:\\models\\\r\nc:\\topas\\batch\\\r\n"
+        << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "X0"};
+    QTest::newRow("letter case kept") << "C:\\TOPAS\\BATCH\\\r\n" << QStringList{"C:\\TOPAS\\BATCH\\", "M0", "P0", "X0"};
+    QTest::newRow("one line, two variables")
+        << "c:\\topas\\batch\\\r\nd:\\batch\\models\\\r\n" << QStringList{"d:\\batch\\models\\", "d:\\batch\\models\\", "P0", "X0"};
+    QTest::newRow("lacks models fragment")
+        << "x:\\other\\\r\nd:\\batchmodels\\\r\n" << QStringList{"d:\\batchmodels\\", "M0", "P0", "X0"};
+    QTest::newRow("program line added by hand")
+        << "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nc:\\topas\\tpdta.exe\r\n"
+        << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "c:\\topas\\tpdta.exe"};
+    QTest::newRow("unrecognised folder read by position")
+        << "e:\\jobs\\\r\nf:\\modelle\\\r\ng:\\bilder\\\r\n" << QStringList{"e:\\jobs\\", "f:\\modelle\\", "g:\\bilder\\", "X0"};
+    QTest::newRow("program line cannot change a folder")
+        << "e:\\jobs\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nc:\\topas\\batch\\x.exe\r\n"
+        << QStringList{"e:\\jobs\\", "d:\\models\\", "d:\\pictures\\", "c:\\topas\\batch\\x.exe"};
+    QTest::newRow("fourth line without exe is the program")
+        << "a:\\\r\nb:\\\r\nc:\\\r\nc:\\topas\\start.bat\r\n" << QStringList{"a:\\", "b:\\", "c:\\", "c:\\topas\\start.bat"};
+    QTest::newRow("last line wins")
+        << "c:\\one\\batch\\\r\nc:\\two\\batch\\\r\n" << QStringList{"c:\\two\\batch\\", "M0", "P0", "X0"};
+    QTest::newRow("blank lines ignored") << "\r\n\r\n\r\n" << start;
+    QTest::newRow("fifth unrecognised line ignored")
+        << "c:\\b\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nc:\\t.exe\r\nirgendwas\r\n"
+        << QStringList{"c:\\b\\batch\\", "d:\\models\\", "d:\\pictures\\", "c:\\t.exe"};
+}
+
+void TestCore::folderReadingRule()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, expected);
+    TestPrefix p;
+    p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), file.toLatin1());
+    SharedState s;
+    s.Batchpfad = QStringLiteral("B0");
+    s.Modelpfad = QStringLiteral("M0");
+    s.Picturespfad = QStringLiteral("P0");
+    s.Programmpfad = QStringLiteral("X0");
+    FolderSettings::read(s);
+    QCOMPARE(QStringList({s.Batchpfad, s.Modelpfad, s.Picturespfad, s.Programmpfad}), expected);
+}
+
+void TestCore::folderFileWrittenThenRead()
+{
+    TestPrefix p;
+    QVERIFY(FolderSettings::write(QStringLiteral("e:\\jobs\\"), QStringLiteral("d:\\Modelle für Kunden\\"),
+                                  QStringLiteral("d:\\pictures\\"), QStringLiteral("c:\\topas\\batch\\x.exe")));
+    QCOMPARE(p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt")),
+             QByteArray("e:\\jobs\\\r\nd:\\Modelle f\xfcr Kunden\\\r\nd:\\pictures\\\r\nc:\\topas\\batch\\x.exe\r\n"));
+    SharedState s;
+    FolderSettings::read(s);
+    QCOMPARE(s.Batchpfad, QStringLiteral("e:\\jobs\\"));
+    QCOMPARE(s.Modelpfad, QStringLiteral("d:\\Modelle für Kunden\\"));
+    QCOMPARE(s.Picturespfad, QStringLiteral("d:\\pictures\\"));
+    QCOMPARE(s.Programmpfad, QStringLiteral("c:\\topas\\batch\\x.exe"));
+}
+
+void TestCore::folderFileMissingOrEmptyChangesNothing()
+{
+    TestPrefix p;
+    SharedState s;
+    s.Batchpfad = QStringLiteral("keep");
+    FolderSettings::read(s);
+    QCOMPARE(s.Batchpfad, QStringLiteral("keep"));
+    p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "");
+    FolderSettings::read(s);
+    QCOMPARE(s.Batchpfad, QStringLiteral("keep"));
+}
+
+void TestCore::iniReader_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("pair"); // which pair to check
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("bit depth keeps blanks") << "BitDepth 24-bits (RGB)" << "bit" << "BitDepth " << "24-bits (RGB)";
+    QTest::newRow("bit depth, two blanks") << "BitDepth  8-bits (Gray)" << "bit" << "BitDepth " << " 8-bits (Gray)";
+    QTest::newRow("resolution loses blanks") << "Resolution 640 x 480" << "res" << "Resolution " << "640x480";
+    QTest::newRow("file type, two blanks") << "FileType  TGA" << "type" << "FileType " << "TGA";
+    QTest::newRow("lower-case key not removed") << "filetype TGA" << "type" << "FileType " << "filetypeTGA";
+    QTest::newRow("size into aspect pair") << "Size 8.5x11.0in." << "aspect" << "Size " << "8.5x11.0in.";
+    QTest::newRow("pixel per inch") << "PixelPerInch 150" << "res" << "PixelPerInch " << "150";
+    QTest::newRow("image preview") << "ImagePreview Off" << "comp" << "ImagePreview " << "Off";
+    QTest::newRow("section line ignored") << "[Einstellungen Zerbalo V1.0.23]" << "type" << "K" << "V";
+}
+
+void TestCore::iniReader()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, pair);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    SharedState s;
+    s.BatchFileTypeText = QStringLiteral("K");
+    s.BatchFileType = QStringLiteral("V");
+    RenderOptions::applyLine(s, line);
+    const QHash<QString, std::pair<QString *, QString *>> pairs = {
+        {QStringLiteral("type"), {&s.BatchFileTypeText, &s.BatchFileType}},
+        {QStringLiteral("aspect"), {&s.BatchAspectRatioText, &s.BatchAspectRatio}},
+        {QStringLiteral("res"), {&s.BatchResolutionText, &s.BatchResolution}},
+        {QStringLiteral("bit"), {&s.BatchBitDepthText, &s.BatchBitDepth}},
+        {QStringLiteral("comp"), {&s.BatchCompressionText, &s.BatchCompression}}};
+    QCOMPARE(*pairs[pair].first, key);
+    QCOMPARE(*pairs[pair].second, value);
+}
+
+void TestCore::iniMissingFileGivesDefaults()
+{
+    TestPrefix p;
+    SharedState s;
+    RenderOptions::IniLesen(s);
+    QCOMPARE(s.BatchFileTypeText + s.BatchFileType, QStringLiteral("FileType TGA"));
+    QCOMPARE(s.BatchAspectRatioText + s.BatchAspectRatio, QStringLiteral("AspectRatio 3x4"));
+    QCOMPARE(s.BatchResolutionText + s.BatchResolution, QStringLiteral("Resolution 640x480"));
+    QCOMPARE(s.BatchBitDepthText + s.BatchBitDepth, QStringLiteral("BitDepth 32 - bits(RGBA)"));
+    QCOMPARE(s.BatchCompressionText + s.BatchCompression, QStringLiteral("Compression On"));
+}
+
+void TestCore::iniMissingBitDepthLineKeepsValue()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/prog/Batch_Optionen.ini"),
+            "[Einstellungen Zerbalo V1.0.23]\r\nAspectRatio 3x4\r\nSize 8.5x11.0in.\r\n");
+    SharedState s;
+    s.BatchBitDepthText = QStringLiteral("BitDepth ");
+    s.BatchBitDepth = QStringLiteral("8-bits (Gray)");
+    RenderOptions::IniLesen(s);
+    QCOMPARE(s.BatchBitDepth, QStringLiteral("8-bits (Gray)"));
+    // The later line decides the pair, key text included.
+    QCOMPARE(s.BatchAspectRatioText + s.BatchAspectRatio, QStringLiteral("Size 8.5x11.0in."));
+
+    p.write(QStringLiteral("c/prog/Batch_Optionen.ini"), "Size 8.5x11.0in.\r\nAspectRatio 3x4\r\n");
+    RenderOptions::IniLesen(s);
+    QCOMPARE(s.BatchAspectRatioText + s.BatchAspectRatio, QStringLiteral("AspectRatio 3x4"));
+}
+
+void TestCore::iniFoundUnderOtherLetterCase()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/prog/batch_optionen.ini"), "FileType EPS\r\n");
+    SharedState s;
+    RenderOptions::IniLesen(s);
+    QCOMPARE(s.BatchFileType, QStringLiteral("EPS"));
+    s.BatchFileType = QStringLiteral("TIF");
+    QVERIFY(RenderOptions::IniSchreiben(s));
+    QCOMPARE(QDir(p.host(QStringLiteral("c/prog"))).entryList(QDir::Files), QStringList{"batch_optionen.ini"});
+    QVERIFY(p.read(QStringLiteral("c/prog/batch_optionen.ini")).contains("FileType TIF"));
+}
+
+void TestCore::iniWriterBytes()
+{
+    TestPrefix p;
+    SharedState s;
+    s.BatchFileTypeText = QStringLiteral("FileType ");
+    s.BatchFileType = QStringLiteral("EPS");
+    s.BatchAspectRatioText = QStringLiteral("Size ");
+    s.BatchAspectRatio = QStringLiteral("8.5x11.0in.");
+    s.BatchResolutionText = QStringLiteral("PixelPerInch ");
+    s.BatchResolution = QStringLiteral("150");
+    s.BatchBitDepthText = QStringLiteral("BitDepth ");
+    s.BatchBitDepth = QStringLiteral("24-bits (RGB)");
+    s.BatchCompressionText = QStringLiteral("ImagePreview ");
+    s.BatchCompression = QString();
+    QVERIFY(RenderOptions::IniSchreiben(s));
+    QCOMPARE(p.read(QStringLiteral("c/prog/batch_optionen.ini")),
+             QByteArray("[Einstellungen Zerbalo V1.0.23]\r\nFileType EPS\r\nSize 8.5x11.0in.\r\n"
+                        "PixelPerInch 150\r\nBitDepth 24-bits (RGB)\r\nImagePreview \r\n"));
+}
+
+void TestCore::iniRoundTrip()
+{
+    TestPrefix p;
+    SharedState s;
+    StandardOptionen(s);
+    s.BatchResolution = QStringLiteral("700 x 500");
+    s.BatchBitDepth = QStringLiteral("16-bits (RGBA 1-Bit Alpha)");
+    QVERIFY(RenderOptions::IniSchreiben(s));
+    SharedState back;
+    RenderOptions::IniLesen(back);
+    QCOMPARE(back.BatchResolution, QStringLiteral("700x500"));
+    QCOMPARE(back.BatchBitDepth, s.BatchBitDepth);
+    QCOMPARE(back.BatchFileType, s.BatchFileType);
+    QCOMPARE(back.BatchCompressionText, s.BatchCompressionText);
+}
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_core.moc"

@@ -1,0 +1,222 @@
+#include "TestPrefix.h"
+
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/Win1252.h"
+
+#include <QTest>
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+private slots:
+    void toHostFindsComponentsIgnoringCase_data();
+    void toHostFindsComponentsIgnoringCase();
+    void exactMatchWinsOverOtherCase();
+    void unknownDriveHasNoHostPath();
+    void zDriveIsTheRootWhenThePrefixLacksIt();
+    void fromHostGivesPathTexts();
+    void lookupFollowsFilesCreatedAndRemoved();
+    void existenceTests();
+    void writeAtomicLeavesOldFileWhenFolderRefuses();
+    void deleteKeepsReadOnlyFile();
+    void extensionAndParent_data();
+    void extensionAndParent();
+    void patterns_data();
+    void patterns();
+    void listFilesSortsIgnoringCaseAndHidesDotFiles();
+    void win1252RoundTripLosesNoByte();
+    void win1252Umlauts();
+};
+
+void TestPlatform::toHostFindsComponentsIgnoringCase_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("exact") << "c:\\Topas\\Batch\\Stuhl.SET" << "c/Topas/Batch/Stuhl.SET";
+    QTest::newRow("other case") << "C:\\TOPAS\\batch\\stuhl.set" << "c/Topas/Batch/Stuhl.SET";
+    QTest::newRow("forward slashes") << "c:/topas/BATCH/stuhl.set" << "c/Topas/Batch/Stuhl.SET";
+    QTest::newRow("folder with trailing backslash") << "c:\\topas\\batch\\" << "c/Topas/Batch";
+    QTest::newRow("doubled backslash") << "c:\\topas\\\\batch" << "c/Topas/Batch";
+    QTest::newRow("missing file keeps its spelling") << "c:\\topas\\batch\\Neu.set" << "c/Topas/Batch/Neu.set";
+    QTest::newRow("drive root") << "d:\\" << "d";
+}
+
+void TestPlatform::toHostFindsComponentsIgnoringCase()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    TestPrefix p;
+    p.write(QStringLiteral("c/Topas/Batch/Stuhl.SET"), "x");
+    QCOMPARE(QFileInfo(DriveMap::toHost(text)).absoluteFilePath(), QFileInfo(p.host(expected)).absoluteFilePath());
+}
+
+void TestPlatform::exactMatchWinsOverOtherCase()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/a.set"), "upper? no");
+    p.write(QStringLiteral("c/A.set"), "exact");
+    QCOMPARE(Fs::readAll(QStringLiteral("c:\\A.set")).bytes, QByteArray("exact"));
+    QCOMPARE(Fs::readAll(QStringLiteral("c:\\a.set")).bytes, QByteArray("upper? no"));
+}
+
+void TestPlatform::unknownDriveHasNoHostPath()
+{
+    TestPrefix p;
+    QVERIFY(DriveMap::toHost(QStringLiteral("x:\\nichts\\")).isEmpty());
+    QVERIFY(DriveMap::toHost(QStringLiteral("relative\\path")).isEmpty());
+    QVERIFY(!Fs::folderExists(QStringLiteral("x:\\nichts\\")));
+    QVERIFY(!Fs::writeFile(QStringLiteral("x:\\nichts\\a.set"), "a"));
+}
+
+void TestPlatform::zDriveIsTheRootWhenThePrefixLacksIt()
+{
+    TestPrefix p;
+    QCOMPARE(DriveMap::toHost(QStringLiteral("z:\\tmp")), QStringLiteral("/tmp"));
+}
+
+void TestPlatform::fromHostGivesPathTexts()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/models"));
+    QCOMPARE(DriveMap::fromHost(p.host(QStringLiteral("c/topas/models"))), QStringLiteral("c:\\topas\\models"));
+    QCOMPARE(DriveMap::fromHost(p.host(QStringLiteral("d"))), QStringLiteral("d:\\"));
+    QCOMPARE(DriveMap::fromHost(QStringLiteral("/usr/share")), QStringLiteral("z:\\usr\\share"));
+}
+
+void TestPlatform::lookupFollowsFilesCreatedAndRemoved()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/batch"));
+    QVERIFY(!Fs::fileExists(QStringLiteral("c:\\batch\\STUHL.set")));
+    QVERIFY(Fs::writeFile(QStringLiteral("c:\\batch\\stuhl.set"), "1"));
+    QVERIFY(Fs::fileExists(QStringLiteral("c:\\batch\\STUHL.set")));
+    // Made by someone else, behind the program's back.
+    p.write(QStringLiteral("c/batch/Other.SET"), "2");
+    QVERIFY(Fs::fileExists(QStringLiteral("c:\\batch\\other.set")));
+    QVERIFY(Fs::deleteFile(QStringLiteral("c:\\batch\\Stuhl.Set")));
+    QVERIFY(!Fs::fileExists(QStringLiteral("c:\\batch\\stuhl.set")));
+}
+
+void TestPlatform::existenceTests()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/tpdta.exe"), "x");
+    QVERIFY(Fs::fileExists(QStringLiteral("c:\\TOPAS\\TPDTA.EXE")));
+    QVERIFY(!Fs::fileExists(QStringLiteral("c:\\topas")));
+    QVERIFY(Fs::folderExists(QStringLiteral("c:\\topas")));
+    QVERIFY(Fs::folderExists(QStringLiteral("c:\\topas\\")));
+    QVERIFY(!Fs::folderExists(QStringLiteral("c:\\topas\\tpdta.exe")));
+    QCOMPARE(Fs::fileLen(QStringLiteral("c:\\topas\\tpdta.exe")), 1);
+    QCOMPARE(Fs::fileLen(QStringLiteral("c:\\topas\\nichts.exe")), -1);
+    QVERIFY(!Fs::fileDateTime(QStringLiteral("c:\\topas\\nichts.exe")).isValid());
+    QVERIFY(Fs::createFolder(QStringLiteral("c:\\topas\\neu\\")));
+    QVERIFY(p.exists(QStringLiteral("c/topas/neu")));
+}
+
+void TestPlatform::writeAtomicLeavesOldFileWhenFolderRefuses()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/batch/batch.que"), "old\r\n");
+    Fs::setFaultForTests([](Fs::Op op, const QString &) { return op == Fs::Op::Write; });
+    const bool written = Fs::writeFileAtomic(QStringLiteral("c:\\batch\\batch.que"), "new\r\n");
+    Fs::setFaultForTests({});
+    QVERIFY(!written);
+    QCOMPARE(p.read(QStringLiteral("c/batch/batch.que")), QByteArray("old\r\n"));
+    // No half-written copy is left behind either.
+    QCOMPARE(QDir(p.host(QStringLiteral("c/batch"))).entryList(QDir::Files), QStringList{"batch.que"});
+}
+
+void TestPlatform::deleteKeepsReadOnlyFile()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/batch/a.set"), "a");
+    p.write(QStringLiteral("c/batch/b.set"), "b");
+    QFile::setPermissions(p.host(QStringLiteral("c/batch/b.set")), QFile::ReadOwner);
+    QVERIFY(Fs::deleteFile(QStringLiteral("c:\\batch\\a.set")));
+    QVERIFY(!Fs::deleteFile(QStringLiteral("c:\\batch\\b.set")));
+    QVERIFY(!Fs::deleteFile(QStringLiteral("c:\\batch\\gone.set")));
+    QVERIFY(p.exists(QStringLiteral("c/batch/b.set")));
+}
+
+void TestPlatform::extensionAndParent_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("parent");
+    QTest::newRow("program") << "c:\\topas\\tpdta.exe" << "exe" << "c:\\topas";
+    QTest::newRow("two dots") << "d:\\m\\a.mdl.MDL" << "MDL" << "d:\\m";
+    QTest::newRow("no extension") << "d:\\m.x\\readme" << "" << "d:\\m.x";
+    QTest::newRow("in drive root") << "c:\\tpdta.exe" << "exe" << "c:\\";
+    QTest::newRow("folder with backslash") << "c:\\topas\\batch\\" << "" << "c:\\topas";
+}
+
+void TestPlatform::extensionAndParent()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, extension);
+    QFETCH(QString, parent);
+    QCOMPARE(Fs::extensionName(path), extension);
+    QCOMPARE(Fs::parentFolderName(path), parent);
+}
+
+void TestPlatform::patterns_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("star dot star, no extension") << "*.*" << "readme" << true;
+    QTest::newRow("extension ignores case") << "*.mdl" << "Stuhl.MDL" << true;
+    QTest::newRow("other extension") << "*.mdl" << "Stuhl.mdx" << false;
+    QTest::newRow("criterion") << "*T01*.mdl" << "haus_t01_b.mdl" << true;
+    QTest::newRow("criterion misses") << "*T01*.mdl" << "haus_t02.mdl" << false;
+    QTest::newRow("double star") << "Proj10**.mdl" << "proj10.mdl" << true;
+    QTest::newRow("question mark") << "a?.set" << "ab.set" << true;
+    QTest::newRow("question mark needs one") << "a?.set" << "a.set" << false;
+    QTest::newRow("list, second") << "*.set;*.que" << "batch.que" << true;
+    QTest::newRow("list with plain name") << "a;b*.mdl" << "a" << true;
+    QTest::newRow("list with plain name, other") << "a;b*.mdl" << "bx.mdl" << true;
+    QTest::newRow("list, none") << "*.bat;*.txt;*.out;*.log" << "x.set" << false;
+}
+
+void TestPlatform::patterns()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+    QCOMPARE(Fs::matchesPattern(name, pattern), matches);
+}
+
+void TestPlatform::listFilesSortsIgnoringCaseAndHidesDotFiles()
+{
+    TestPrefix p;
+    for (const char *n : {"b.mdl", "A.mdl", "c.MDL", ".hidden.mdl", "x.txt"})
+        p.write(QStringLiteral("c/m/") + QLatin1String(n), "x");
+    p.mkdir(QStringLiteral("c/m/folder.mdl"));
+    QCOMPARE(Fs::listFiles(QStringLiteral("c:\\m"), QStringLiteral("*.mdl"), false),
+             QStringList({"A.mdl", "b.mdl", "c.MDL"}));
+    QCOMPARE(Fs::listFiles(QStringLiteral("c:\\M\\"), QStringLiteral("*.mdl"), true),
+             QStringList({".hidden.mdl", "A.mdl", "b.mdl", "c.MDL"}));
+}
+
+void TestPlatform::win1252RoundTripLosesNoByte()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    QCOMPARE(Win1252::encode(Win1252::decode(all)), all);
+}
+
+void TestPlatform::win1252Umlauts()
+{
+    const QString text = QStringLiteral("Größe ändern: Bücher € – „x“");
+    const QByteArray bytes = Win1252::encode(text);
+    QCOMPARE(bytes.size(), text.size());
+    QCOMPARE(bytes.at(2), char(0xF6));
+    QCOMPARE(Win1252::decode(bytes), text);
+    QVERIFY(Win1252::canEncode(text));
+    QVERIFY(!Win1252::canEncode(QStringLiteral("日本")));
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"
