@@ -49,6 +49,7 @@ public:
         QFile f(host(rel));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+        f.flush();
         if (changed.isValid())
             QVERIFY(f.setFileTime(changed, QFileDevice::FileModificationTime));
         f.close();

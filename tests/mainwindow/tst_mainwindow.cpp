@@ -1,0 +1,719 @@
+#include "MainFixture.h"
+
+#include "platform/FileSystem.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+
+void clickEntry(FileListBox *list, int row, Qt::MouseButton button = Qt::LeftButton,
+                Qt::KeyboardModifiers mods = {})
+{
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), button, mods, r.center());
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startUpSelectsTodaysModels();
+    void startUpWithMissingModelsFolderKeepsDefaults();
+    void saveRunWorkedExampleThroughWindow();
+    void saveRunCancelledAtFourthOfTen();
+    void saveRunWithoutSelectionCreatesEmptyQueue();
+    void saveRunWithMissingBatchFolderSaysSo();
+    void saveRunReportsFailedAndSkippedModels();
+    void saveRunKeepsUnreadableQueue();
+
+    void patternRules_data();
+    void patternRules();
+    void dateFilters_data();
+    void dateFilters();
+    void todayFilterIgnoresFutureAndOtherTypes();
+    void releaseOverListClearsDateFilters();
+    void rightClickOpensModelsMenu();
+    void interlocksRunNested();
+    void updateSelectsTheSameWhetherTickedOrNot();
+    void selectAllAndCancel();
+
+    void queueStatus_data();
+    void queueStatus();
+    void previewListsSetNames();
+    void markingFindsExactQueueName();
+
+    void listTypeBoxes_data();
+    void listTypeBoxes();
+    void openEditAndSave();
+    void saveAfterStatusTextWritesNothing();
+    void saveFailureIsReported();
+    void largeOrBinaryFilesAreNotLoaded();
+    void deleteSelectedEntry();
+    void deleteKeyOnlyActsOnSetList();
+    void deleteAllGuardAndQuestion_data();
+    void deleteAllGuardAndQuestion();
+
+    void f1ReleaseShowsInfo();
+    void switchSetting_data();
+    void switchSetting();
+    void windowKeepsItsSize();
+};
+
+void TestMainWindow::startUpSelectsTodaysModels()
+{
+    MainFixture f;
+    f.model(QStringLiteral("Stuhl_A.mdl"), 0);
+    f.model(QStringLiteral("Tisch1.MDL"), 0);
+    f.model(QStringLiteral("Sofa.mdl"), 1);
+    f.model(QStringLiteral("notes.txt"), 0);
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
+    frmMain &w = f.start();
+    QVERIFY(w.Check1->isChecked());
+    QVERIFY(w.Check3->isChecked());
+    QCOMPARE(w.File1->pattern(), QStringLiteral("*.mdl"));
+    QCOMPARE(w.File1->path(), QStringLiteral("c:\\topas\\models"));
+    QCOMPARE(w.Label3->text(), QStringLiteral("3 Dateien"));
+    QCOMPARE(f.selectedModels(), QStringList({"Stuhl_A.mdl", "Tisch1.MDL"}));
+    QCOMPARE(w.RichTextBox1->text(), QStringLiteral("Batch\\Stuhl_A.set\r\nBatch\\Tisch1.set\r\n"));
+    QCOMPARE(w.Label4->text(), QStringLiteral("2 von Heute"));
+    QCOMPARE(w.Label8->text(), QStringLiteral("c:\\topas\\pictures\\"));
+    QCOMPARE(w.Label8->toolTip(), QStringLiteral("Gerenderte Bilder nach c:\\topas\\pictures\\"));
+    QCOMPARE(w.status(), w.Label8->toolTip());
+    QCOMPARE(w.Label5->text(), QStringLiteral("1"));
+    QCOMPARE(w.Label6->text(), QStringLiteral("Batch.que vorhanden"));
+    QVERIFY(!w.Command11->isEnabled());
+    QCOMPARE(w.s.BatchBitDepth, QStringLiteral("32 - bits(RGBA)"));
+    // Loaded hidden by the first read of the folder settings.
+    QVERIFY(w.dialog);
+    QVERIFY(!w.dialog->isVisible());
+}
+
+void TestMainWindow::startUpWithMissingModelsFolderKeepsDefaults()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "");
+    frmMain &w = f.start();
+    QCOMPARE(w.s.Batchpfad, QStringLiteral("c:\\topas\\batch\\"));
+    QCOMPARE(w.s.Modelpfad, QStringLiteral("c:\\topas\\models\\"));
+    QCOMPARE(w.s.Picturespfad, QStringLiteral("c:\\topas\\pictures\\"));
+    QCOMPARE(w.s.Programmpfad, QStringLiteral("c:\\topas\\tpdta.exe"));
+}
+
+void TestMainWindow::saveRunWorkedExampleThroughWindow()
+{
+    MainFixture f;
+    f.clock.set(exampleMoment());
+    f.p.mkdir(QStringLiteral("d/models"));
+    f.p.mkdir(QStringLiteral("d/pictures"));
+    f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\n");
+    f.p.write(QStringLiteral("d/models/Stuhl_A.MDL"), "m", exampleMoment());
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
+    frmMain &w = f.start();
+    QCOMPARE(f.selectedModels(), QStringList{"Stuhl_A.MDL"});
+    w.Command5->click();
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/stuhl_a.set")),
+             QByteArray("#CrystalGraphics Batch File\r\n#Program Version 5.1\r\n#Zerbalo So 13-02-2005 21:48:05Uhr\r\n"
+                        "\r\nModelSetupFile c:\\topas\\batch\\stuhl_a.set\r\n\r\n#Associated Files\r\n"
+                        "ModelName d:\\models\\stuhl_a.mdl\r\n\r\n#High-Res Options\r\n"
+                        "PictureName d:\\pictures\\stuhl_a.TGA\r\nFileType TGA\r\nAspectRatio 3x4\r\n"
+                        "Resolution 640x480\r\nBitDepth 32 - bits(RGBA)\r\nCompression On\r\n"));
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
+             QByteArray("c:\\topas\\batch\\alt.SET\r\nc:\\topas\\batch\\stuhl_a.SET\r\n"));
+    QCOMPARE(w.Label4->text(), QStringLiteral("+ 1"));
+    QCOMPARE(w.Command2->text(), QStringLiteral("Vorschau"));
+    QVERIFY(w.RichTextBox1->isVisibleTo(&w));
+    QCOMPARE(w.RichTextBox1->selStart(), 24);
+    QCOMPARE(w.RichTextBox1->selLength(), 28);
+    QVERIFY(w.Check6->isChecked());
+    QCOMPARE(w.File2->entries(), QStringList{"batch.que"});
+    QCOMPARE(w.Label6->text(), QStringLiteral("Batch.que vorhanden"));
+    QCOMPARE(w.status(), QStringLiteral("d:\\pictures\\"));
+}
+
+void TestMainWindow::saveRunCancelledAtFourthOfTen()
+{
+    MainFixture f;
+    for (int i = 0; i < 10; ++i)
+        f.model(QStringLiteral("m%1.mdl").arg(i), 0);
+    frmMain &w = f.start();
+    QCOMPARE(f.selectedModels().size(), 10);
+    f.probe.reset(4);
+    w.Command5->click();
+    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
+             QStringList({"m0.set", "m1.set", "m2.set"}));
+    QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
+    QCOMPARE(w.status(), QStringLiteral("Abgebrochen...12:00 Uhr"));
+    QCOMPARE(w.Command2->text(), QStringLiteral("Vorschau"));
+    QVERIFY(w.RichTextBox1->isVisibleTo(&w));
+    QCOMPARE(w.Label4->text(), QStringLiteral("10 von Heute"));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestMainWindow::saveRunWithoutSelectionCreatesEmptyQueue()
+{
+    MainFixture f;
+    f.model(QStringLiteral("old.mdl"), 3);
+    frmMain &w = f.start();
+    QVERIFY(f.selectedModels().isEmpty());
+    w.Command5->click();
+    QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray());
+    QCOMPARE(w.Label4->text(), QStringLiteral("+ 0"));
+}
+
+void TestMainWindow::saveRunWithMissingBatchFolderSaysSo()
+{
+    MainFixture f;
+    f.model(QStringLiteral("a.mdl"), 0);
+    f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"),
+              "c:\\nirgends\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\n");
+    frmMain &w = f.start();
+    QCOMPARE(w.s.Batchpfad, QStringLiteral("c:\\nirgends\\batch\\"));
+    w.Command5->click();
+    QCOMPARE(w.status(), QStringLiteral("Batch-Ordner nicht gefunden: c:\\nirgends\\batch\\"));
+    QCOMPARE(w.RichTextBox1->text(), QStringLiteral("c:\\nirgends\\batch\\a.SET\r\n"));
+    QCOMPARE(w.Label4->text(), QStringLiteral("+ 1"));
+    QVERIFY(!f.p.exists(QStringLiteral("c/nirgends")));
+}
+
+void TestMainWindow::saveRunReportsFailedAndSkippedModels()
+{
+    MainFixture f;
+    f.model(QStringLiteral("a.mdl"), 0);
+    f.model(QStringLiteral("b.mdl"), 0);
+    f.model(QStringLiteral("c\nx.mdl"), 0);
+    f.p.mkdir(QStringLiteral("c/topas/batch/b.set"));
+    frmMain &w = f.start();
+    w.Command5->click();
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
+    QVERIFY2(w.status().contains(QStringLiteral("1 Set-Datei(en) nicht geschrieben")), qPrintable(w.status()));
+    QVERIFY2(w.status().contains(QStringLiteral("1 Modell(e) übersprungen")), qPrintable(w.status()));
+    QCOMPARE(w.Label4->text(), QStringLiteral("+ 1"));
+}
+
+void TestMainWindow::saveRunKeepsUnreadableQueue()
+{
+    MainFixture f;
+    f.model(QStringLiteral("a.mdl"), 0);
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\waiting.SET\r\n");
+    frmMain &w = f.start();
+    Fs::setFaultForTests([](Fs::Op op, const QString &path) { return op == Fs::Op::Read && path.endsWith("batch.que"); });
+    w.Command5->click();
+    Fs::setFaultForTests({});
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\waiting.SET\r\n"));
+    QVERIFY(w.status().contains(QStringLiteral("batch.que ist nicht lesbar")));
+    QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/a.set")));
+}
+
+void TestMainWindow::patternRules_data()
+{
+    QTest::addColumn<QString>("criterion");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("empty criterion") << "" << false << "*.mdl" << QStringList{"haus_T01.mdl", "Proj10.mdl", "Tisch1b.mdl"};
+    QTest::newRow("*T01") << "*T01" << false << "*T01*.mdl" << QStringList{"haus_T01.mdl"};
+    QTest::newRow("Proj10*") << "Proj10*" << false << "Proj10**.mdl" << QStringList{"Proj10.mdl"};
+    QTest::newRow("Tisch1*b") << "Tisch1*b" << false << "Tisch1*b*.mdl" << QStringList{"Tisch1b.mdl"};
+    QTest::newRow("semicolon splits") << "notes.txt;T" << false << "notes.txt;T*.mdl" << QStringList{"notes.txt", "Tisch1b.mdl"};
+    QTest::newRow("all files, criterion") << "P" << true << "P*.*" << QStringList{"Proj10.mdl"};
+    QTest::newRow("all files, empty criterion") << "" << true << "*.*"
+                                              << QStringList{"haus_T01.mdl", "notes.txt", "Proj10.mdl", "Tisch1b.mdl"};
+}
+
+void TestMainWindow::patternRules()
+{
+    QFETCH(QString, criterion);
+    QFETCH(bool, all);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, listed);
+    MainFixture f;
+    for (const char *n : {"haus_T01.mdl", "Proj10.mdl", "Tisch1b.mdl", "notes.txt"})
+        f.model(QLatin1String(n), 5);
+    frmMain &w = f.start();
+    if (all) {
+        w.Check2->setChecked(true);
+        QVERIFY(!w.Check1->isChecked());
+        QCOMPARE(w.File1->pattern(), QStringLiteral("*.*"));
+    }
+    w.Text2->setText(criterion);
+    if (criterion.isEmpty()) // setting the same text raises no change: edit it
+        w.Text2_Change();
+    QCOMPARE(w.File1->pattern(), pattern);
+    QCOMPARE(w.File1->entries(), listed);
+    QCOMPARE(w.Label3->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
+    // Clearing a box by hand keeps the pattern and leaves the count label alone.
+    (all ? w.Check2 : w.Check1)->setChecked(false);
+    QCOMPARE(w.File1->pattern(), pattern);
+    QCOMPARE(w.Label3->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
+}
+
+void TestMainWindow::dateFilters_data()
+{
+    QTest::addColumn<QString>("days");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("3") << "3" << QStringList{"future.mdl", "today.mdl", "vier.mdl", "yesterday.mdl"} << "4 seit 3 Tagen";
+    QTest::newRow("0") << "0" << QStringList{"future.mdl", "today.mdl"} << "2 seit 0 Tagen";
+    QTest::newRow("-1") << "-1" << QStringList{"future.mdl"} << "1 seit -1 Tagen";
+    QTest::newRow("abc") << "abc" << QStringList{"future.mdl", "today.mdl"} << "2 seit abc Tagen";
+    QTest::newRow("7 Tage") << "7 Tage" << QStringList{"alt.mdl", "future.mdl", "today.mdl", "vier.mdl", "yesterday.mdl"}
+                            << "5 seit 7 Tage Tagen";
+    QTest::newRow("2.5") << "2.5" << QStringList{"future.mdl", "today.mdl", "yesterday.mdl"} << "3 seit 2.5 Tagen";
+    QTest::newRow("empty") << "" << QStringList{"future.mdl", "today.mdl"} << "2 seit  Tagen";
+}
+
+void TestMainWindow::dateFilters()
+{
+    QFETCH(QString, days);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, label);
+    MainFixture f;
+    f.model(QStringLiteral("today.mdl"), 0);
+    f.model(QStringLiteral("yesterday.mdl"), 1);
+    f.model(QStringLiteral("vier.mdl"), 3);
+    f.model(QStringLiteral("alt.mdl"), 4);
+    f.model(QStringLiteral("future.mdl"), -2);
+    frmMain &w = f.start();
+    w.Text3->clear();
+    QVERIFY(!w.Check3->isChecked());
+    w.Text3->setText(days);
+    w.Check4->setChecked(true);
+    QCOMPARE(f.selectedModels(), selected);
+    QCOMPARE(w.Label4->text(), label);
+    QCOMPARE(w.RichTextBox1->text().count(QStringLiteral("\r\n")), selected.size());
+    QVERIFY(!w.Check3->isChecked());
+}
+
+void TestMainWindow::todayFilterIgnoresFutureAndOtherTypes()
+{
+    MainFixture f;
+    f.model(QStringLiteral("today.mdl"), 0);
+    f.model(QStringLiteral("future.mdl"), -1);
+    f.model(QStringLiteral("bild.jpeg"), 0);
+    frmMain &w = f.start();
+    QCOMPARE(f.selectedModels(), QStringList{"today.mdl"});
+    w.Check2->setChecked(true);
+    w.Check3->setChecked(false);
+    w.Check3->setChecked(true);
+    QCOMPARE(f.selectedModels(), QStringList({"bild.jpeg", "today.mdl"}));
+    QCOMPARE(w.RichTextBox1->text(), QStringLiteral("Batch\\bild..set\r\nBatch\\today.set\r\n"));
+    QCOMPARE(w.Label4->text(), QStringLiteral("2 von Heute"));
+}
+
+void TestMainWindow::releaseOverListClearsDateFilters()
+{
+    MainFixture f;
+    f.model(QStringLiteral("a.mdl"), 0);
+    f.model(QStringLiteral("b.mdl"), 0);
+    frmMain &w = f.start();
+    w.show();
+    QCOMPARE(f.selectedModels().size(), 2);
+    clickEntry(w.File1, 0);
+    QVERIFY(!w.Check3->isChecked());
+    QVERIFY(f.selectedModels().isEmpty());
+    QVERIFY(w.RichTextBox1->text().isEmpty());
+    QCOMPARE(w.Label4->text(), QStringLiteral("2 von Heute"));
+    QCOMPARE(w.status(), QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
+    clickEntry(w.File1, 1);
+    clickEntry(w.File1, 0, Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(f.selectedModels(), QStringList({"a.mdl", "b.mdl"}));
+}
+
+void TestMainWindow::rightClickOpensModelsMenu()
+{
+    MainFixture f;
+    f.model(QStringLiteral("a.mdl"), 1);
+    f.model(QStringLiteral("s.set"), 0);
+    frmMain &w = f.start();
+    w.show();
+    clickEntry(w.File1, 0, Qt::RightButton);
+    QCOMPARE(f.popups, QStringList{"mnuModells"});
+    QVERIFY(w.status().startsWith(QStringLiteral("Auswahl mit")));
+    f.p.write(QStringLiteral("c/topas/batch/x.set"), "x");
+    w.File2->refresh();
+    clickEntry(w.File2, 0, Qt::RightButton);
+    QCOMPARE(f.popups, QStringList({"mnuModells", "mnuSet"}));
+}
+
+void TestMainWindow::interlocksRunNested()
+{
+    MainFixture f;
+    f.model(QStringLiteral("a.mdl"), 0);
+    frmMain &w = f.start();
+    QVERIFY(w.Check3->isChecked());
+    w.Check4->setChecked(true);
+    QVERIFY(!w.Check3->isChecked());
+    QCOMPARE(w.Label4->text(), QStringLiteral("1 seit 3 Tagen"));
+    QCOMPARE(f.selectedModels(), QStringList{"a.mdl"});
+    w.Check3->setChecked(true);
+    QVERIFY(!w.Check4->isChecked());
+    QCOMPARE(w.Label4->text(), QStringLiteral("1 von Heute"));
+    QCOMPARE(f.selectedModels(), QStringList{"a.mdl"});
+    // Setting the state a box already has runs nothing.
+    w.File1->setSelected(0, false);
+    w.Check3->setChecked(true);
+    QVERIFY(f.selectedModels().isEmpty());
+    w.Text3->setText(QStringLiteral("5"));
+    QVERIFY(!w.Check3->isChecked() && !w.Check4->isChecked());
+    QVERIFY(w.RichTextBox1->text().isEmpty());
+    w.Check1->setChecked(true);
+    w.Check2->setChecked(true);
+    QVERIFY(!w.Check1->isChecked());
+    w.Check1->setChecked(true);
+    QVERIFY(!w.Check2->isChecked());
+}
+
+void TestMainWindow::updateSelectsTheSameWhetherTickedOrNot()
+{
+    MainFixture f;
+    f.model(QStringLiteral("a.mdl"), 0);
+    f.model(QStringLiteral("b.mdl"), 2);
+    frmMain &w = f.start();
+    w.mnuAktu->trigger();
+    const QStringList ticked = f.selectedModels();
+    w.Check4->setChecked(true);
+    w.mnuAktu->trigger();
+    QCOMPARE(f.selectedModels(), ticked);
+    QCOMPARE(ticked, QStringList{"a.mdl"});
+    QVERIFY(w.Check3->isChecked() && !w.Check4->isChecked());
+}
+
+void TestMainWindow::selectAllAndCancel()
+{
+    MainFixture f;
+    for (int i = 0; i < 5; ++i)
+        f.model(QStringLiteral("m%1.mdl").arg(i), 9);
+    frmMain &w = f.start();
+    w.mnuAuswahlEin->trigger();
+    QCOMPARE(f.selectedModels().size(), 5);
+    w.mnuAuswahlAus->trigger();
+    QVERIFY(f.selectedModels().isEmpty());
+    f.probe.reset(3);
+    w.mnuAuswahlEin->trigger();
+    QCOMPARE(f.selectedModels(), QStringList({"m0.mdl", "m1.mdl"}));
+    QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
+    QVERIFY(w.status().startsWith(QStringLiteral("Abgebrochen...")));
+}
+
+void TestMainWindow::queueStatus_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("present") << true << QByteArray("c:\\a.SET\r\n") << "Batch.que vorhanden" << QColor(0, 255, 0)
+                             << "Es stehen (noch) Batch-Aufträge in der Datei.";
+    QTest::newRow("present but empty") << true << QByteArray() << "Batch.que vorhanden" << QColor(0, 255, 0)
+                                       << "Es stehen (noch) Batch-Aufträge in der Datei.";
+    QTest::newRow("missing") << false << QByteArray() << "Batch.que fehlt" << QColor(255, 0, 0)
+                             << "Die Batch-Aufträge wurden abgearbeitet (leer) oder gelöscht.";
+}
+
+void TestMainWindow::queueStatus()
+{
+    QFETCH(bool, present);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, label);
+    QFETCH(QColor, colour);
+    QFETCH(QString, sentence);
+    MainFixture f;
+    frmMain &w = f.start();
+    if (present)
+        f.p.write(QStringLiteral("c/topas/batch/batch.que"), content);
+    w.batchque();
+    QCOMPARE(w.Label6->text(), label);
+    QCOMPARE(w.Label6->palette().color(QPalette::WindowText), colour);
+    QCOMPARE(w.RichTextBox2->text(), sentence + QStringLiteral("\r\n\r\nText-Inhalt\r\nEine Datei (*.set) anklicken"));
+    QVERIFY(w.Command11->isEnabled());
+}
+
+void TestMainWindow::previewListsSetNames()
+{
+    MainFixture f;
+    f.model(QStringLiteral("Stuhl_A.MDL"), 0);
+    f.model(QStringLiteral("a.mdl.mdl"), 0);
+    f.model(QStringLiteral("b.mdl"), 5);
+    frmMain &w = f.start();
+    w.Command2->click();
+    QCOMPARE(w.RichTextBox1->toPlainText(),
+             QStringLiteral("c:\\topas\\batch\\a.set.set\nc:\\topas\\batch\\Stuhl_A.set\n"));
+    QCOMPARE(w.Label4->text(), QStringLiteral("2"));
+    QCOMPARE(w.Label6->text(), QStringLiteral("Batch.que fehlt"));
+    w.mnuAuswahlAus->trigger();
+    w.Command2->click();
+    QVERIFY(w.RichTextBox1->text().isEmpty());
+    QCOMPARE(w.Label4->text(), QStringLiteral("0"));
+}
+
+void TestMainWindow::markingFindsExactQueueName()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), "set");
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\a.SET\r\n");
+    frmMain &w = f.start();
+    w.mnuBatchDateimarkieren->trigger();
+    QVERIFY(w.File2->selected(1));
+    QCOMPARE(w.RichTextBox2->text(), QStringLiteral("c:\\topas\\batch\\a.SET\r\n"));
+    QVERIFY(w.Command11->isEnabled());
+    // The queue text is not `Datei`: saving writes nothing.
+    w.RichTextBox2->setPlainText(QStringLiteral("changed"));
+    w.Command11->click();
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
+
+    QFile::rename(f.p.host(QStringLiteral("c/topas/batch/batch.que")), f.p.host(QStringLiteral("c/topas/batch/BATCH.QUE")));
+    w.File2->refresh();
+    w.RichTextBox2->setPlainText(QStringLiteral("kept"));
+    w.mnuBatchDateimarkieren->trigger();
+    QCOMPARE(w.RichTextBox2->text(), QStringLiteral("kept"));
+}
+
+void TestMainWindow::listTypeBoxes_data()
+{
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("set") << "c:\\topas\\batch\\" << "Check7" << "c:\\topas\\batch" << "*.set";
+    QTest::newRow("que") << "c:\\topas\\batch\\" << "Check6" << "c:\\topas\\batch" << "*.que";
+    QTest::newRow("txt, parent") << "c:\\topas\\batch\\" << "Check5" << "c:\\topas" << "*.bat;*.txt;*.out;*.log";
+    QTest::newRow("txt, both removed") << "d:\\mybatch\\batch\\" << "Check5" << "d:\\my" << "*.bat;*.txt;*.out;*.log";
+    QTest::newRow("txt, no batch in path") << "D:\\Jobs\\" << "Check5" << "d:\\jobs" << "*.bat;*.txt;*.out;*.log";
+}
+
+void TestMainWindow::listTypeBoxes()
+{
+    QFETCH(QString, batch);
+    QFETCH(QString, box);
+    QFETCH(QString, folder);
+    QFETCH(QString, pattern);
+    MainFixture f;
+    for (const char *d : {"d/mybatch/batch", "d/my", "d/Jobs"})
+        f.p.mkdir(QLatin1String(d));
+    f.p.write(QStringLiteral("c/topas/run.bat"), "x");
+    frmMain &w = f.start();
+    w.s.Batchpfad = batch;
+    auto *check = w.findChild<QCheckBox *>(box);
+    QVERIFY(check);
+    check->setChecked(true);
+    QCOMPARE(w.File2->path(), folder);
+    QCOMPARE(w.File2->pattern(), pattern);
+    QCOMPARE(w.Label5->text(), QString::number(w.File2->listCount()));
+    // Clearing the ticked box by hand lists every file of the folder last shown.
+    check->setChecked(false);
+    QCOMPARE(w.File2->pattern(), QStringLiteral("*.*"));
+    QCOMPARE(w.File2->path(), folder);
+}
+
+void TestMainWindow::openEditAndSave()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), "Zeile 1\r\nGr\xf6\xdf" "e\r\n");
+    frmMain &w = f.start();
+    w.show();
+    QVERIFY(!w.Command11->isEnabled());
+    clickEntry(w.File2, 0);
+    QCOMPARE(w.s.Datei, QStringLiteral("c:\\topas\\batch\\a.set"));
+    QCOMPARE(w.RichTextBox2->text(), QStringLiteral("Zeile 1\r\nGröße\r\n"));
+    QVERIFY(w.Command11->isEnabled());
+    w.Command11->click();
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf" "e\r\n"));
+    QCOMPARE(w.status(), QStringLiteral("c:\\topas\\batch\\a.set"));
+    w.RichTextBox2->moveCursor(QTextCursor::End);
+    w.RichTextBox2->insertPlainText(QStringLiteral("Zeile 3\n"));
+    w.Command11->click();
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf" "e\r\nZeile 3\r\n"));
+}
+
+void TestMainWindow::saveAfterStatusTextWritesNothing()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), "original\r\n");
+    frmMain &w = f.start();
+    w.show();
+    clickEntry(w.File2, 0);
+    w.Command2->click();
+    QVERIFY(w.RichTextBox2->text().contains(QStringLiteral("Text-Inhalt")));
+    w.Command11->click();
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("original\r\n"));
+    QCOMPARE(w.status(), QStringLiteral("c:\\topas\\batch\\a.set"));
+}
+
+void TestMainWindow::saveFailureIsReported()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), "original\r\n");
+    frmMain &w = f.start();
+    w.show();
+    clickEntry(w.File2, 0);
+    w.RichTextBox2->setPlainText(QStringLiteral("neu"));
+    // The pane was written by the program, not loaded: put the file back in first.
+    clickEntry(w.File2, 0);
+    w.RichTextBox2->insertPlainText(QStringLiteral("x"));
+    Fs::setFaultForTests([](Fs::Op op, const QString &) { return op == Fs::Op::Write; });
+    w.Command11->click();
+    Fs::setFaultForTests({});
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("original\r\n"));
+    QCOMPARE(w.status(), QStringLiteral("Speichern fehlgeschlagen: c:\\topas\\batch\\a.set"));
+}
+
+void TestMainWindow::largeOrBinaryFilesAreNotLoaded()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/big.set"), QByteArray(TextPane::maxFileBytes + 1, 'x'));
+    f.p.write(QStringLiteral("c/topas/batch/bin.set"), QByteArray("MZ\0\0\x90", 5));
+    frmMain &w = f.start();
+    w.show();
+    clickEntry(w.File2, 0);
+    QVERIFY(w.RichTextBox2->text().isEmpty());
+    QVERIFY(w.status().startsWith(QStringLiteral("Datei zu groß")));
+    clickEntry(w.File2, 1);
+    QVERIFY(w.RichTextBox2->text().isEmpty());
+    QVERIFY(w.status().startsWith(QStringLiteral("Keine Textdatei")));
+    w.Command11->click();
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/bin.set")), QByteArray("MZ\0\0\x90", 5));
+}
+
+void TestMainWindow::deleteSelectedEntry()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), "a");
+    f.p.write(QStringLiteral("c/topas/batch/b.set"), "b");
+    frmMain &w = f.start();
+    w.File2->setSelected(1, true);
+    w.mnulöschen->trigger();
+    QCOMPARE(w.File2->entries(), QStringList{"a.set"});
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/b.set")));
+    QCOMPARE(w.Label5->text(), QStringLiteral("2"));
+}
+
+void TestMainWindow::deleteKeyOnlyActsOnSetList()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), "a");
+    f.model(QStringLiteral("m.mdl"), 0);
+    frmMain &w = f.start();
+    w.show();
+    w.File2->setSelected(0, true);
+    w.Text2->setText(QStringLiteral("xy"));
+    w.Text2->setCursorPosition(0);
+    QTest::keyClick(w.Text2, Qt::Key_Delete);
+    QCOMPARE(w.Text2->text(), QStringLiteral("y"));
+    QTest::keyClick(w.RichTextBox2, Qt::Key_Delete);
+    QTest::keyClick(w.File1, Qt::Key_Delete);
+    QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/a.set")));
+    QTest::keyClick(w.File2, Qt::Key_Delete);
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/a.set")));
+}
+
+void TestMainWindow::deleteAllGuardAndQuestion_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("left");
+    const QString guard = QStringLiteral("Achtung: Im Ordner (Set-Fenster) wurden Systemdateien gefunden. Vorgang abbrechen!");
+    const QString ask = QStringLiteral("Alle Dateien im Ordner (Set-Fenster) löschen?");
+    QTest::newRow("ok") << QStringList{"a.set", "batch.que"} << int(Prompter::Ok) << QStringList{ask} << QStringList{};
+    QTest::newRow("cancel") << QStringList{"a.set", "batch.que"} << int(Prompter::Cancel) << QStringList{ask}
+                            << QStringList{"a.set", "batch.que"};
+    QTest::newRow("guard") << QStringList{"a.community.set", "b.set"} << int(Prompter::Ok) << QStringList{guard}
+                           << QStringList{"a.community.set", "b.set"};
+    QTest::newRow("empty list") << QStringList{} << int(Prompter::Ok) << QStringList{ask} << QStringList{};
+}
+
+void TestMainWindow::deleteAllGuardAndQuestion()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, answer);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, left);
+    MainFixture f;
+    for (const QString &n : files)
+        f.p.write(QStringLiteral("c/topas/batch/") + n, "x");
+    f.model(QStringLiteral("m.mdl"), 0);
+    frmMain &w = f.start();
+    f.prompter.answers.push_back(Prompter::Answer(answer));
+    w.mnuBatchSetlöschen->trigger();
+    QCOMPARE(f.shownTexts(), questions);
+    QVERIFY(f.prompter.shown.front().defaultCancel);
+    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files), left);
+    if (left.isEmpty()) {
+        QCOMPARE(w.Label5->text(), QStringLiteral("0"));
+        // The preview ran: the batch pane lists the selected model.
+        QCOMPARE(w.RichTextBox1->toPlainText(), QStringLiteral("c:\\topas\\batch\\m.set\n"));
+        QCOMPARE(w.Label6->text(), QStringLiteral("Batch.que fehlt"));
+    }
+}
+
+void TestMainWindow::f1ReleaseShowsInfo()
+{
+    MainFixture f;
+    frmMain &w = f.start();
+    w.show();
+    QTest::keyRelease(w.Text3, Qt::Key_F1);
+    QCOMPARE(f.prompter.shown.size(), size_t(1));
+    QVERIFY(f.prompter.shown.front().text.startsWith(QStringLiteral("Version 1.0.23\r\n\r\n")));
+    QTest::keyRelease(w.Text3, Qt::Key_F2);
+    QCOMPARE(f.prompter.shown.size(), size_t(1));
+}
+
+void TestMainWindow::switchSetting_data()
+{
+    QTest::addColumn<QString>("stored"); // "-" for absent
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<QString>("afterClick");
+    QTest::newRow("absent") << "-" << false << false << "1";
+    QTest::newRow("0") << "0" << false << false << "1";
+    QTest::newRow("1") << "1" << true << true << "0";
+    QTest::newRow("2") << "2" << true << false << "1";
+    QTest::newRow("abc") << "abc" << false << false << "1";
+}
+
+void TestMainWindow::switchSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    QFETCH(bool, marked);
+    QFETCH(QString, afterClick);
+    MainFixture f;
+    if (stored != QLatin1String("-"))
+        f.settings.save(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"), stored);
+    frmMain &w = f.start();
+    w.show();
+    for (QWidget *c : std::initializer_list<QWidget *>{w.Check1, w.Check2, w.Check3, w.Command11, w.Command3, w.Command1,
+                                                       w.Command4, w.Command2, w.Command7, w.Check5, w.Check6, w.Check7})
+        QCOMPARE(c->isVisible(), shown);
+    QVERIFY(w.Command8->isVisible());
+    QVERIFY(w.Command5->isVisible() && w.Command9->isVisible() && w.Check4->isVisible());
+    // Hidden boxes still work from code: start-up ticked them.
+    QVERIFY(w.Check1->isChecked() && w.Check3->isChecked());
+    w.mnuDatei_Opened();
+    QCOMPARE(w.mnuSchalter->isChecked(), marked);
+    w.mnuSchalter->trigger();
+    QCOMPARE(f.settings.get(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"), {}),
+             afterClick);
+    QCOMPARE(w.Command2->isVisible(), afterClick == QLatin1String("1"));
+}
+
+void TestMainWindow::windowKeepsItsSize()
+{
+    MainFixture f;
+    frmMain &w = f.start();
+    w.show();
+    const QSize loaded = w.size();
+    QCOMPARE(w.s.FixBreite, loaded.width() * 15);
+    QCOMPARE(w.s.FixHöhe, loaded.height() * 15);
+    w.resize(loaded + QSize(120, 80));
+    QTRY_COMPARE(w.size(), loaded);
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

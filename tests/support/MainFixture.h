@@ -1,0 +1,86 @@
+#pragma once
+
+#include "TestPrefix.h"
+
+#include "folders/Dialog.h"
+#include "mainwindow/frmMain.h"
+#include "platform/FileListBox.h"
+#include "platform/InputProbe.h"
+#include "platform/Prompter.h"
+#include "platform/TextPane.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <memory>
+
+// A demo-like prefix with c:\topas\batch, models and pictures, the folder settings file
+// pointing there, scripted message boxes, a fixed clock and settings in memory. The main
+// window is built by start().
+class MainFixture
+{
+public:
+    MainFixture()
+    {
+        useGermanLocale();
+        Clock::setInstance(&clock);
+        Prompter::setInstance(&prompter);
+        InputProbe::setInstance(&probe);
+        p.mkdir(QStringLiteral("c/topas/batch"));
+        p.mkdir(QStringLiteral("c/topas/models"));
+        p.mkdir(QStringLiteral("c/topas/pictures"));
+        p.write(QStringLiteral("c/topas/tpdta.exe"), "#!/bin/sh\n");
+        p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"),
+                "c:\\topas\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\n");
+    }
+    ~MainFixture()
+    {
+        w.reset();
+        Clock::setInstance(nullptr);
+        Prompter::setInstance(nullptr);
+        InputProbe::setInstance(nullptr);
+    }
+
+    // A model changed `daysAgo` days before the clock's today (negative: in the future).
+    void model(const QString &name, int daysAgo, const QByteArray &bytes = "model")
+    {
+        p.write(QStringLiteral("c/topas/models/") + name, bytes, now().addDays(-daysAgo));
+    }
+
+    frmMain &start()
+    {
+        w = std::make_unique<frmMain>();
+        w->popupMenu = [this](QMenu *menu, const QPoint &) { popups << menu->objectName(); };
+        return *w;
+    }
+
+    QDateTime now() const { return clock.now(); }
+
+    QStringList selectedModels() const
+    {
+        QStringList out;
+        for (int i = 0; i < w->File1->listCount(); ++i)
+            if (w->File1->selected(i))
+                out << w->File1->list(i);
+        return out;
+    }
+
+    QStringList shownTexts() const
+    {
+        QStringList out;
+        for (const auto &s : prompter.shown)
+            out << s.text;
+        return out;
+    }
+
+    TestPrefix p;
+    FixedClock clock{QDateTime(QDate(2026, 12, 13), QTime(12, 0, 0))};
+    ScriptedPrompter prompter;
+    ScriptedInputProbe probe;
+    MemorySettings settings;
+    std::unique_ptr<frmMain> w;
+    QStringList popups;
+};
