@@ -1,0 +1,195 @@
+#include "TestPrefix.h"
+
+#include "platform/EventInputProbe.h"
+#include "platform/FileListBox.h"
+#include "platform/TextPane.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listBoxPathAndPattern();
+    void listBoxRefusesMissingFolder();
+    void listBoxSelectionInOneStep();
+    void listBoxMouseUpReportsButton();
+    void singleSelectionShowsHiddenFiles();
+    void paneRoundTripLosesNoByte_data();
+    void paneRoundTripLosesNoByte();
+    void paneTextComesBackWithCrLf();
+    void paneLoadFailureKeepsContent();
+    void paneSelectionIsClamped();
+    void paneChangeOnEveryWrite();
+    void probeSeesPressAndDeliversItAfterwards();
+};
+
+void TestWidgets::listBoxPathAndPattern()
+{
+    TestPrefix p;
+    for (const char *n : {"b.set", "A.SET", "batch.que", "x.txt"})
+        p.write(QStringLiteral("c/topas/batch/") + QLatin1String(n), "x");
+    FileListBox box(FileListBox::Mode::Extended);
+    QVERIFY(box.setPath(QStringLiteral("C:\\Topas\\Batch\\")));
+    QCOMPARE(box.path(), QStringLiteral("C:\\Topas\\Batch"));
+    box.setPattern(QStringLiteral("*.set;*.que"));
+    QCOMPARE(box.entries(), QStringList({"A.SET", "b.set", "batch.que"}));
+    QCOMPARE(box.listCount(), 3);
+    QCOMPARE(box.list(1), QStringLiteral("b.set"));
+    QCOMPARE(box.fullPath(1), QStringLiteral("C:\\Topas\\Batch\\b.set"));
+    QVERIFY(box.setPath(QStringLiteral("d:")));
+    QCOMPARE(box.path(), QStringLiteral("d:\\"));
+    QCOMPARE(box.fullPath(0), QStringLiteral("d:\\"));
+}
+
+void TestWidgets::listBoxRefusesMissingFolder()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/m/a.mdl"), "x");
+    FileListBox box(FileListBox::Mode::Extended);
+    QVERIFY(box.setPath(QStringLiteral("c:\\m\\")));
+    QVERIFY(!box.setPath(QStringLiteral("x:\\nichts\\")));
+    QCOMPARE(box.path(), QStringLiteral("c:\\m"));
+    QCOMPARE(box.listCount(), 1);
+}
+
+void TestWidgets::listBoxSelectionInOneStep()
+{
+    TestPrefix p;
+    for (int i = 0; i < 8; ++i)
+        p.write(QStringLiteral("c/m/%1.mdl").arg(i), "x");
+    FileListBox box(FileListBox::Mode::Extended);
+    box.setPath(QStringLiteral("c:\\m"));
+    QSignalSpy changes(box.selectionModel(), &QItemSelectionModel::selectionChanged);
+    box.selectEntries({1, 2, 3, 6});
+    QCOMPARE(changes.count(), 1);
+    const std::vector<bool> flags = box.selectionFlags();
+    QCOMPARE(flags, std::vector<bool>({false, true, true, true, false, false, true, false}));
+    QCOMPARE(box.selectedCount(), 4);
+    box.setSelected(2, false);
+    QVERIFY(!box.selected(2));
+    box.refresh();
+    QCOMPARE(box.selectedCount(), 0);
+    box.selectEverything();
+    QCOMPARE(box.selectedCount(), 8);
+}
+
+void TestWidgets::listBoxMouseUpReportsButton()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/m/a.mdl"), "x");
+    p.write(QStringLiteral("c/m/b.mdl"), "x");
+    FileListBox box(FileListBox::Mode::Extended);
+    box.setPath(QStringLiteral("c:\\m"));
+    box.resize(200, 200);
+    box.show();
+    QSignalSpy ups(&box, &FileListBox::mouseUp);
+    const QPoint second = box.visualRect(box.model()->index(1, 0)).center();
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(ups.count(), 1);
+    QCOMPARE(ups.at(0).at(0).value<Qt::MouseButton>(), Qt::LeftButton);
+    QCOMPARE(box.fileName(), QStringLiteral("b.mdl"));
+    QVERIFY(box.selected(1));
+    QTest::mouseClick(box.viewport(), Qt::RightButton, {}, second);
+    QCOMPARE(ups.at(1).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+}
+
+void TestWidgets::singleSelectionShowsHiddenFiles()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/b/.hidden.set"), "x");
+    p.write(QStringLiteral("c/b/a.set"), "x");
+    FileListBox box(FileListBox::Mode::Single);
+    box.setShowHidden(true);
+    box.setPath(QStringLiteral("c:\\b"));
+    QCOMPARE(box.entries(), QStringList({".hidden.set", "a.set"}));
+    box.setSelected(0, true);
+    box.setSelected(1, true);
+    QCOMPARE(box.selectionFlags(), std::vector<bool>({false, true}));
+}
+
+void TestWidgets::paneRoundTripLosesNoByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("set file") << QByteArray("#CrystalGraphics Batch File\r\n\r\nModelName d:\\m\\a.mdl\r\n");
+    QTest::newRow("umlauts") << QByteArray("PictureName d:\\B\xfc" "cher\\Gr\xf6\xdf" "e.TGA\r\n\x80\x81\x8d\x9f\xff\r\n");
+    QTest::newRow("no final line break") << QByteArray("a\r\nb");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestWidgets::paneRoundTripLosesNoByte()
+{
+    QFETCH(QByteArray, bytes);
+    TestPrefix p;
+    p.write(QStringLiteral("c/a.set"), bytes);
+    TextPane pane;
+    QCOMPARE(pane.loadFile(QStringLiteral("c:\\a.set")), TextPane::LoadStatus::Ok);
+    QVERIFY(pane.saveFile(QStringLiteral("c:\\b.set")));
+    QCOMPARE(p.read(QStringLiteral("c/b.set")), bytes);
+}
+
+void TestWidgets::paneTextComesBackWithCrLf()
+{
+    TextPane pane;
+    pane.setText(QStringLiteral("eins\ntwo\r\ndrei"));
+    QCOMPARE(pane.text(), QStringLiteral("eins\r\ntwo\r\ndrei"));
+}
+
+void TestWidgets::paneLoadFailureKeepsContent()
+{
+    TestPrefix p;
+    TextPane pane;
+    pane.setText(QStringLiteral("bleibt"));
+    QCOMPARE(pane.loadFile(QStringLiteral("c:\\fehlt.set")), TextPane::LoadStatus::Missing);
+    p.write(QStringLiteral("c/bin.set"), QByteArray("a\0b", 3));
+    QCOMPARE(pane.loadFile(QStringLiteral("c:\\bin.set")), TextPane::LoadStatus::NotText);
+    QCOMPARE(pane.text(), QStringLiteral("bleibt"));
+}
+
+void TestWidgets::paneSelectionIsClamped()
+{
+    TextPane pane;
+    pane.setText(QStringLiteral("ab\r\ncd\r\n"));
+    pane.select(4, 4);
+    QCOMPARE(pane.selStart(), 4);
+    QCOMPARE(pane.selLength(), 4);
+    QCOMPARE(pane.textCursor().selectedText(), QStringLiteral("cd") + QChar(QChar::ParagraphSeparator));
+    pane.select(6, 100);
+    QCOMPARE(pane.selStart(), 6);
+    QCOMPARE(pane.selLength(), 2);
+}
+
+void TestWidgets::paneChangeOnEveryWrite()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/a.set"), "x");
+    TextPane pane;
+    QSignalSpy changes(&pane, &TextPane::textChanged);
+    pane.setText(QStringLiteral("a"));
+    pane.loadFile(QStringLiteral("c:\\a.set"));
+    pane.clear();
+    QCOMPARE(changes.count(), 3);
+}
+
+void TestWidgets::probeSeesPressAndDeliversItAfterwards()
+{
+    QLineEdit edit;
+    edit.show();
+    EventInputProbe probe(0);
+    QVERIFY(!probe.inputPending());
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QVERIFY(probe.inputPending());
+    // Held back while the loop runs ...
+    QCOMPARE(edit.text(), QString());
+    QVERIFY(probe.inputPending());
+    // ... and handled once it has ended.
+    probe.loopEnded();
+    QCoreApplication::processEvents();
+    QCOMPARE(edit.text(), QStringLiteral("a"));
+    QVERIFY(!probe.inputPending());
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
