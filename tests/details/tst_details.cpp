@@ -1,0 +1,244 @@
+#include "MainFixture.h"
+
+#include "details/DetailRows.h"
+#include "details/Form1.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+#include <QHeaderView>
+#include <QTreeView>
+
+class TestDetails : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { useGermanLocale(); }
+    void sizeText_data();
+    void sizeText();
+    void dateTextSortsChronologically();
+    void markerMatchesNameEndings_data();
+    void markerMatchesNameEndings();
+
+    void fillShowsEveryEntry();
+    void sortEveryColumnBothWays_data();
+    void sortEveryColumnBothWays();
+    void sizeSortsByExactBytes();
+    void markingFollowsModelList();
+    void handBackByNumber();
+    void hideKeepsRowsEscDiscardsThem();
+    void unreadableFileKeepsItsRow();
+    void modelPassesTheTester();
+};
+
+void TestDetails::sizeText_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0 KB";
+    QTest::newRow("1535") << qint64(1535) << "1 KB";
+    QTest::newRow("1536") << qint64(1536) << "2 KB";
+    QTest::newRow("1 MiB") << qint64(1048576) << "1.024 KB";
+    QTest::newRow("large") << qint64(5000000000) << "4.882.813 KB";
+}
+
+void TestDetails::sizeText()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(DetailRows::sizeText(QLocale(), bytes), text);
+}
+
+void TestDetails::dateTextSortsChronologically()
+{
+    QCOMPARE(DetailRows::dateText(QLocale(), exampleMoment()), QStringLiteral("2005-02-13 21:48:05 So"));
+    QCOMPARE(DetailRows::dateText(QLocale(), QDateTime(QDate(2026, 12, 14), QTime(7, 5, 9))),
+             QStringLiteral("2026-12-14 07:05:09 Mo"));
+    QCOMPARE(DetailRows::numberText(0), QStringLiteral("000000"));
+    QCOMPARE(DetailRows::numberText(4711), QStringLiteral("004711"));
+}
+
+void TestDetails::markerMatchesNameEndings_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("same name") << QStringList{"a.mdl"} << "a.mdl" << true;
+    QTest::newRow("ending of another") << QStringList{"Xa.mdl"} << "a.mdl" << true;
+    QTest::newRow("longer than selected") << QStringList{"a.mdl"} << "Xa.mdl" << false;
+    QTest::newRow("case differs") << QStringList{"A.mdl"} << "a.mdl" << false;
+    QTest::newRow("none selected") << QStringList{} << "a.mdl" << false;
+    QTest::newRow("hash spans names") << QStringList{"x#a", "b"} << "a#b" << true;
+}
+
+void TestDetails::markerMatchesNameEndings()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(QString, row);
+    QFETCH(bool, marked);
+    QCOMPARE(DetailRows::Marker(selected).marks(row), marked);
+}
+
+namespace {
+
+struct DetailsFixture : MainFixture {
+    DetailsFixture()
+    {
+        model(QStringLiteral("b.mdl"), 2, QByteArray(12 * 1024, 'x'));
+        model(QStringLiteral("a.MDL"), 1, QByteArray(2 * 1024, 'x'));
+        model(QStringLiteral("c.mdl"), 0, QByteArray(2 * 1024 + 100, 'x'));
+        start();
+        w->Check3->setChecked(false);
+        w->mnuListenansicht->trigger();
+        d = w->form1;
+    }
+    QStringList names() const { return d->columnTexts(0); }
+    Form1 *d = nullptr;
+};
+
+} // namespace
+
+void TestDetails::fillShowsEveryEntry()
+{
+    DetailsFixture f;
+    QVERIFY(f.d && f.d->isVisible());
+    QCOMPARE(f.d->windowTitle(), QStringLiteral("Batch Listenansicht"));
+    QCOMPARE(f.names(), QStringList({"a.MDL", "b.mdl", "c.mdl"}));
+    QCOMPARE(f.d->columnTexts(1), QStringList({"2 KB", "12 KB", "2 KB"}));
+    QCOMPARE(f.d->columnTexts(3), QStringList({"mdl", "mdl", "mdl"}));
+    QCOMPARE(f.d->columnTexts(5), QStringList({"000000", "000001", "000002"}));
+    QCOMPARE(f.d->columnTexts(6), QStringList({"2048", "12288", "2148"}));
+    QCOMPARE(f.d->columnTexts(4).value(0), DetailRows::dateText(QLocale(), f.now().addDays(-1)));
+    QVERIFY(f.d->ListView1->isColumnHidden(6));
+    QVERIFY(f.d->Panel1->text().endsWith(QStringLiteral("Mauspfeil   Esc=Abbrechen")));
+}
+
+void TestDetails::sortEveryColumnBothWays_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QStringList>("descending");
+    QTest::newRow("Dateiname") << 1 << QStringList{"c.mdl", "b.mdl", "a.MDL"};
+    QTest::newRow("Größe") << 2 << QStringList{"b.mdl", "c.mdl", "a.MDL"};
+    QTest::newRow("geändert") << 5 << QStringList{"c.mdl", "a.MDL", "b.mdl"};
+    QTest::newRow("Nr.") << 6 << QStringList{"c.mdl", "b.mdl", "a.MDL"};
+}
+
+void TestDetails::sortEveryColumnBothWays()
+{
+    QFETCH(int, position);
+    QFETCH(QStringList, descending);
+    DetailsFixture f;
+    f.d->Markieren();
+    // The first click after an activation sorts descending, the next ascending.
+    f.d->ColumnClick(position);
+    QVERIFY(!f.d->ascending());
+    QCOMPARE(f.names(), descending);
+    QStringList ascending = descending;
+    std::reverse(ascending.begin(), ascending.end());
+    f.d->ListView1->header()->sectionClicked(position - 1);
+    QCOMPARE(f.names(), ascending);
+    // "Nr." ascending restores the list's order.
+    f.d->ColumnClick(6);
+    f.d->ColumnClick(6);
+    QCOMPARE(f.names(), QStringList({"a.MDL", "b.mdl", "c.mdl"}));
+}
+
+void TestDetails::sizeSortsByExactBytes()
+{
+    DetailsFixture f;
+    f.d->Markieren();
+    f.d->ColumnClick(2);
+    f.d->ColumnClick(2);
+    QVERIFY(f.d->ascending());
+    // a and c both show "2 KB"; "12 KB" would come first as text.
+    QCOMPARE(f.names(), QStringList({"a.MDL", "c.mdl", "b.mdl"}));
+    QCOMPARE(f.d->columnTexts(1), QStringList({"2 KB", "2 KB", "12 KB"}));
+    // A new activation re-sorts ascending by the shown texts.
+    f.d->Markieren();
+    QCOMPARE(f.d->columnTexts(1), QStringList({"12 KB", "2 KB", "2 KB"}));
+}
+
+void TestDetails::markingFollowsModelList()
+{
+    MainFixture f;
+    f.model(QStringLiteral("a.mdl"), 3);
+    f.model(QStringLiteral("b.mdl"), 3);
+    f.model(QStringLiteral("Xa.mdl"), 3);
+    frmMain &w = f.start();
+    w.File1->setSelected(2, true); // Xa.mdl
+    w.Command1->click();
+    Form1 *d = w.form1;
+    d->Markieren();
+    QModelIndexList rows = d->ListView1->selectionModel()->selectedRows();
+    QStringList marked;
+    for (const QModelIndex &i : rows)
+        marked << i.data().toString();
+    marked.sort();
+    QCOMPARE(marked, QStringList({"Xa.mdl", "a.mdl"}));
+
+    f.probe.reset(2);
+    w.File1->setSelected(1, true);
+    d->Markieren();
+    QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
+    QCOMPARE(d->ListView1->selectionModel()->selectedRows().size(), 2);
+}
+
+void TestDetails::handBackByNumber()
+{
+    DetailsFixture f;
+    QItemSelectionModel *sel = f.d->ListView1->selectionModel();
+    f.d->ColumnClick(1); // descending by name: c, b, a
+    sel->select(f.d->model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(f.d->model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // The model list changed after the table was filled: numbers select what stands there now.
+    f.model(QStringLiteral("0first.mdl"), 5);
+    f.d->Command1->click();
+    QVERIFY(!f.d->isVisible());
+    QCOMPARE(f.selectedModels(), QStringList({"0first.mdl", "b.mdl"}));
+}
+
+void TestDetails::hideKeepsRowsEscDiscardsThem()
+{
+    DetailsFixture f;
+    Form1 *first = f.d;
+    f.w->mnuListenansicht->trigger();
+    QVERIFY(!first->isVisible());
+    f.w->Command1->click();
+    QCOMPARE(f.w->form1.data(), first);
+    QVERIFY(first->isVisible());
+    QTest::keyRelease(first->ListView1, Qt::Key_Escape);
+    QTRY_VERIFY(!f.w->form1);
+    f.w->mnuListenansicht->trigger();
+    QVERIFY(f.w->form1);
+    QCOMPARE(f.w->form1->model->rowCount(), 3);
+}
+
+void TestDetails::unreadableFileKeepsItsRow()
+{
+    DetailsFixture f;
+    QFile::remove(f.p.host(QStringLiteral("c/topas/models/b.mdl")));
+    f.w->mnuListenansicht->trigger();
+    QTest::keyRelease(f.d->ListView1, Qt::Key_Escape);
+    QTRY_VERIFY(!f.w->form1);
+    f.w->mnuListenansicht->trigger();
+    Form1 *d = f.w->form1;
+    QCOMPARE(d->columnTexts(0), QStringList({"a.MDL", "b.mdl", "c.mdl"}));
+    QCOMPARE(d->columnTexts(1).value(1), QString());
+    QCOMPARE(d->columnTexts(3).value(1), QStringLiteral("mdl"));
+    QCOMPARE(d->columnTexts(5).value(1), QStringLiteral("000001"));
+    d->ColumnClick(2);
+    QCOMPARE(d->columnTexts(0).value(2), QStringLiteral("b.mdl"));
+    QCOMPARE(d->columnTexts(1).value(2), QString());
+}
+
+void TestDetails::modelPassesTheTester()
+{
+    DetailsFixture f;
+    QAbstractItemModelTester tester(f.d->model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    f.d->ColumnClick(2);
+    f.d->ColumnClick(1);
+    f.d->ListenansichtFuellen();
+    QCOMPARE(f.d->model->rowCount(), 3);
+}
+
+QTEST_MAIN(TestDetails)
+#include "tst_details.moc"
