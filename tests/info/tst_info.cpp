@@ -1,0 +1,71 @@
+#include "MainFixture.h"
+
+#include "info/Dialog2.h"
+#include "info/InfoText.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+class TestInfo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void textLineByLine();
+    void boxAndDialogShowTheSameText();
+    void oneDialogClosedByEscOrOk();
+};
+
+void TestInfo::textLineByLine()
+{
+    const QStringList lines = InfoText::text().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 14);
+    QCOMPARE(lines[0], QStringLiteral("Version 1.0.23"));
+    QCOMPARE(lines[1], QString());
+    QCOMPARE(lines[2], QStringLiteral("Dies ist ein externer Zerbalo für das CAD-Programm Topas 5.x (GrystalGraphics). "));
+    QCOMPARE(lines[4], QStringLiteral("Im ausgewählten Ordner werden die CAD-Modelle markiert und die dazu gehörenden "
+                                      "Batch-Dateien automatisch erstellt. "));
+    QCOMPARE(lines[6], QStringLiteral("Gestartet wird die fertig erstellte Batch-Datei im Topas-Programm. "));
+    QCOMPARE(lines[7], QStringLiteral("Siehe dort im Menü unter >Files >Process Batch Jobs. "));
+    QCOMPARE(lines[9], QStringLiteral("In der Menü-Option >Files >Setup Batch Job   kann evtl. der Auftrag ergänzt werden. "));
+    QCOMPARE(lines[10], QString());
+    QCOMPARE(lines[11], QString());
+    QCOMPARE(lines[12], InfoText::copyrightLine());
+    QVERIFY(lines[12].contains(QStringLiteral("https://")));
+    QCOMPARE(lines[13], QString());
+}
+
+void TestInfo::boxAndDialogShowTheSameText()
+{
+    MainFixture f;
+    frmMain &w = f.start();
+    w.mnuInfo->trigger();
+    QCOMPARE(f.shownTexts(), QStringList{InfoText::text()});
+    QCOMPARE(f.prompter.shown.front().title, QStringLiteral("Zerbalo"));
+    QCOMPARE(f.prompter.shown.front().icon, Prompter::Icon::None);
+    w.mnuhilfe2->trigger();
+    QVERIFY(w.dialog2 && w.dialog2->isVisible());
+    QCOMPARE(w.dialog2->windowTitle(), QStringLiteral("Info"));
+    QCOMPARE(w.dialog2->Text1->toPlainText(), QString(InfoText::text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(w.dialog2->Text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void TestInfo::oneDialogClosedByEscOrOk()
+{
+    MainFixture f;
+    frmMain &w = f.start();
+    w.mnuhilfe2->trigger();
+    Dialog2 *first = w.dialog2;
+    w.mnuhilfe2->trigger();
+    QCOMPARE(w.dialog2.data(), first);
+    QTest::keyRelease(first->Text1, Qt::Key_Escape);
+    QTRY_VERIFY(!w.dialog2);
+    w.mnuhilfe2->trigger();
+    QVERIFY(w.dialog2);
+    w.dialog2->CancelButton->click();
+    QTRY_VERIFY(!w.dialog2);
+}
+
+QTEST_MAIN(TestInfo)
+#include "tst_info.moc"
