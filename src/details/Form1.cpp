@@ -130,7 +130,11 @@ Form1::Form1(frmMain *main) : QWidget(main, Qt::Window), m_main(main)
     layout->addWidget(Command1);
     layout->addWidget(bar);
 
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &Form1::focusWindowChanged);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) {
+        QWindow *previous = m_lastFocus;
+        m_lastFocus = now;
+        focusMoved(previous, now);
+    });
     qApp->installEventFilter(this);
 }
 
@@ -258,11 +262,9 @@ void Form1::resizeEvent(QResizeEvent *event)
     ListView1->setColumnWidth(5, twips(300));
 }
 
-void Form1::focusWindowChanged(QWindow *now)
+void Form1::focusMoved(QWindow *previous, QWindow *now)
 {
-    QWindow *previous = m_lastFocus;
-    m_lastFocus = now;
-    // Only a switch from another window of this program counts, not a return from elsewhere.
+    // While another application has the focus, the program has no focus window at all.
     if (now && now == windowHandle() && previous && previous != now)
         Markieren();
 }

@@ -60,13 +60,15 @@ public:
     bool ascending() const { return m_ascending; }
     // The row texts of one column in display order.
     QStringList columnTexts(int column) const;
+    // The program's focus moved from `previous` to `now`: becoming active after another window
+    // of this program marks the rows; returning from another application does not.
+    void focusMoved(QWindow *previous, QWindow *now);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void focusWindowChanged(QWindow *now);
     void resort();
 
     frmMain *m_main;

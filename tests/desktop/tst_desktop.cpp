@@ -5,6 +5,7 @@
 #include "desktop/Shortcuts.h"
 #include "desktop/SpecialFolders.h"
 #include "platform/Launcher.h"
+#include "platform/ProcessLauncher.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ private slots:
     void failedTopasStartKeepsProgramOpen();
     void setupFailureShownInStatus();
     void explorerAndHomepage();
+    void realStartLeavesTrace();
 
 private:
     RecordingLauncher launcher;
@@ -283,6 +285,22 @@ void TestDesktop::explorerAndHomepage()
     launcher.failing << QStringLiteral("explorer c:\\topas\\models\\");
     w.Command4->click();
     QCOMPARE(w.status(), QStringLiteral("FEHLER. Datei oder Programm [Explorer] nicht gefunden."));
+}
+
+void TestDesktop::realStartLeavesTrace()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/Topas 5/tpdta.exe"), "#!/bin/sh\necho started > \"$(dirname \"$0\")/trace.txt\"\n");
+    QFile::setPermissions(p.host(QStringLiteral("c/Topas 5/tpdta.exe")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ProcessLauncher real;
+    Launcher::Failure failure;
+    QVERIFY(real.run(QStringLiteral("\"C:\\topas 5\\TPDTA.EXE\""), &failure));
+    QTRY_VERIFY_WITH_TIMEOUT(p.exists(QStringLiteral("c/Topas 5/trace.txt")), 10000);
+    QVERIFY(!real.run(QStringLiteral("\"c:\\Topas 5\\fehlt.exe\""), &failure));
+    QCOMPARE(failure.number, 53);
+    QCOMPARE(real.shortPath(QStringLiteral("c:\\topas 5\\tpdta.exe")), QStringLiteral("c:\\topas 5\\tpdta.exe"));
+    QVERIFY(real.shortPath(QStringLiteral("c:\\fehlt.exe")).isEmpty());
 }
 
 QTEST_MAIN(TestDesktop)

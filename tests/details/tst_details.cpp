@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QWindow>
 
 class TestDetails : public QObject
 {
@@ -28,6 +29,7 @@ private slots:
     void hideKeepsRowsEscDiscardsThem();
     void unreadableFileKeepsItsRow();
     void modelPassesTheTester();
+    void marksOnlyWhenComingFromAnotherProgramWindow();
 };
 
 void TestDetails::sizeText_data()
@@ -238,6 +240,22 @@ void TestDetails::modelPassesTheTester()
     f.d->ColumnClick(1);
     f.d->ListenansichtFuellen();
     QCOMPARE(f.d->model->rowCount(), 3);
+}
+
+void TestDetails::marksOnlyWhenComingFromAnotherProgramWindow()
+{
+    DetailsFixture f;
+    f.w->File1->setSelected(1, true);
+    QWindow *details = f.d->windowHandle();
+    QWindow *main = f.w->windowHandle();
+    QVERIFY(details && main);
+    f.d->ListView1->clearSelection();
+    // Back from another application: no program window had the focus.
+    f.d->focusMoved(nullptr, details);
+    QVERIFY(f.d->ListView1->selectionModel()->selectedRows().isEmpty());
+    f.d->focusMoved(main, details);
+    QCOMPARE(f.d->ListView1->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(f.d->ListView1->selectionModel()->selectedRows().value(0).data().toString(), QStringLiteral("b.mdl"));
 }
 
 QTEST_MAIN(TestDetails)

@@ -61,6 +61,7 @@ private slots:
     void switchSetting_data();
     void switchSetting();
     void windowKeepsItsSize();
+    void closingUnloadsEveryOtherWindow();
 };
 
 void TestMainWindow::startUpSelectsTodaysModels()
@@ -713,6 +714,23 @@ void TestMainWindow::windowKeepsItsSize()
     w.resize(loaded + QSize(120, 80));
     QTRY_COMPARE(w.size(), loaded);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+void TestMainWindow::closingUnloadsEveryOtherWindow()
+{
+    MainFixture f;
+    frmMain &w = f.start();
+    w.show();
+    w.Command8->click();
+    w.Command1->click();
+    w.showFolderDialog();
+    w.mnuhilfe2->trigger();
+    QVERIFY(w.batchOptionen && w.form1 && w.dialog && w.dialog2);
+    w.mnuBeenden->trigger();
+    QVERIFY(!w.isVisible());
+    QTRY_VERIFY(!w.batchOptionen && !w.form1 && !w.dialog && !w.dialog2);
+    QVERIFY(f.prompter.shown.empty());
+    QCOMPARE(w.mnuBeenden->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
 }
 
 QTEST_MAIN(TestMainWindow)

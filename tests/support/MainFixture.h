@@ -2,7 +2,10 @@
 
 #include "TestPrefix.h"
 
+#include "details/Form1.h"
 #include "folders/Dialog.h"
+#include "info/Dialog2.h"
+#include "options/BatchOptionen.h"
 #include "mainwindow/frmMain.h"
 #include "platform/FileListBox.h"
 #include "platform/InputProbe.h"
