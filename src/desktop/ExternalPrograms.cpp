@@ -6,7 +6,7 @@ namespace ExternalPrograms {
 
 QString homepage()
 {
-    return QStringLiteral("https://www.zerbalo.de");
+    return QStringLiteral("https://www.zerbalo.example");
 }
 
 QString topasCommand(const QString &programPath)

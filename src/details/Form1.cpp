@@ -130,6 +130,8 @@ Form1::Form1(frmMain *main) : QWidget(main, Qt::Window), m_main(main)
     layout->addWidget(Command1);
     layout->addWidget(bar);
 
+    // The window that has the focus while this one opens is the one it will be activated from.
+    m_lastFocus = QGuiApplication::focusWindow();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) {
         QWindow *previous = m_lastFocus;
         m_lastFocus = now;

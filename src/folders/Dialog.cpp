@@ -61,6 +61,9 @@ Dialog::Dialog(frmMain *main) : QDialog(main), m_main(main)
     big.setPointSizeF(13.5);
     big.setBold(true);
     Label4->setFont(big);
+    // Where the bold face runs wider than the design font, the caption keeps its full text.
+    Label4->setMinimumWidth(std::min(Label4->sizeHint().width(), twips(5850 - 315 - 90)));
+    Label4->resize(std::max(Label4->width(), Label4->minimumWidth()), Label4->height());
     Label1 = label(this, "Label1", QStringLiteral("c:\\topas\\batch\\"), 315, 1035, 4785, 375);
     Text1 = box(this, "Text1", QStringLiteral("c:\\topas\\batch\\"), 1440);
     const QString folderTip = QStringLiteral("Ordner ohne Datei auswählen und OK drücken.");

@@ -130,7 +130,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     createStatusBar();
     createMenus();
     connectControls();
-    setStyleSheet(QStringLiteral(
+    // On the client area only, so that the dialogs (children of this window) keep their look.
+    client->setStyleSheet(QStringLiteral(
         "QGroupBox#Frame1, QGroupBox#Frame2, QGroupBox#Frame3 { font: bold 12pt \"MS Sans Serif\"; }"
         "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 9px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
