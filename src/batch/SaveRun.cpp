@@ -3,6 +3,7 @@
 #include "SetFile.h"
 #include "SetNames.h"
 #include "platform/Clock.h"
+#include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/InputProbe.h"
 #include "platform/Win1252.h"
@@ -14,6 +15,8 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     InputProbe &probe = InputProbe::instance();
     const int n = int(in.entries.size());
     r.batchFolderMissing = !Fs::folderExists(in.batchFolder);
+    // The batch and pictures folders are resolved once for the whole run.
+    const DriveMap::Batch batch;
     int shown = -1;
     for (int i = 0; i < n; ++i) {
         if (in.isSelected(i)) {

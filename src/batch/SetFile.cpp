@@ -2,35 +2,60 @@
 
 #include "SetNames.h"
 #include "core/AppInfo.h"
-#include "core/TextLines.h"
+#include "platform/Win1252.h"
+
+namespace {
+
+// The 16 lines, each handed to `put` as the pieces it is made of.
+template <class Put>
+void buildLines(const SetFile::Names &n, const SharedState &o, const QString &stamp, Put put)
+{
+    const QString product = AppInfo::productName();
+    put({u"#CrystalGraphics Batch File"});
+    put({u"#Program Version 5.1"});
+    put({u"#", product, u" ", stamp});
+    put({});
+    put({u"ModelSetupFile ", n.batchFolder, n.setStem, u".set"});
+    put({});
+    put({u"#Associated Files"});
+    put({u"ModelName ", n.modelFolder, u"\\", n.modelStem, u".mdl"});
+    put({});
+    put({u"#High-Res Options"});
+    put({u"PictureName ", n.picturesFolder, n.pictureStem, u".", o.BatchFileType});
+    put({o.BatchFileTypeText, o.BatchFileType});
+    put({o.BatchAspectRatioText, o.BatchAspectRatio});
+    put({o.BatchResolutionText, o.BatchResolution});
+    put({o.BatchBitDepthText, o.BatchBitDepth});
+    put({o.BatchCompressionText, o.BatchCompression});
+}
+
+} // namespace
 
 namespace SetFile {
 
 QStringList lines(const Names &n, const SharedState &o, const QLocale &locale, const QDateTime &written)
 {
-    return {
-        QStringLiteral("#CrystalGraphics Batch File"),
-        QStringLiteral("#Program Version 5.1"),
-        QLatin1Char('#') + AppInfo::productName() + QLatin1Char(' ') + SetNames::stampText(locale, written),
-        QString(),
-        QStringLiteral("ModelSetupFile ") + n.batchFolder + n.setStem + QStringLiteral(".set"),
-        QString(),
-        QStringLiteral("#Associated Files"),
-        QStringLiteral("ModelName ") + n.modelFolder + QLatin1Char('\\') + n.modelStem + QStringLiteral(".mdl"),
-        QString(),
-        QStringLiteral("#High-Res Options"),
-        QStringLiteral("PictureName ") + n.picturesFolder + n.pictureStem + QLatin1Char('.') + o.BatchFileType,
-        o.BatchFileTypeText + o.BatchFileType,
-        o.BatchAspectRatioText + o.BatchAspectRatio,
-        o.BatchResolutionText + o.BatchResolution,
-        o.BatchBitDepthText + o.BatchBitDepth,
-        o.BatchCompressionText + o.BatchCompression,
-    };
+    QStringList out;
+    buildLines(n, o, SetNames::stampText(locale, written), [&out](std::initializer_list<QStringView> pieces) {
+        QString line;
+        for (QStringView p : pieces)
+            line += p;
+        out.append(line);
+    });
+    return out;
 }
 
-QByteArray bytes(const Names &n, const SharedState &options, const QLocale &locale, const QDateTime &written)
+QByteArray bytes(const Names &n, const SharedState &o, const QLocale &locale, const QDateTime &written)
 {
-    return TextLines::join(lines(n, options, locale, written));
+    // Thousands are written in one run: the pieces go straight into one buffer.
+    QByteArray out;
+    out.reserve(640);
+    buildLines(n, o, SetNames::stampText(locale, written), [&out](std::initializer_list<QStringView> pieces) {
+        for (QStringView p : pieces)
+            Win1252::appendEncoded(out, p);
+        out.append("\r\n", 2);
+    });
+    return out;
 }
 
 } // namespace SetFile

@@ -22,9 +22,42 @@ QString setName(const QString &entry)
     return name;
 }
 
+namespace {
+
+// Two or four digits, as the fixed-width date and time fields want them; QDateTime's
+// format strings would parse the pattern again for every file of a run.
+void appendDigits(QString &out, int value, int width)
+{
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i) {
+        buf[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out.append(QLatin1StringView(buf, width));
+}
+
+} // namespace
+
 QString dateSuffix(const QDateTime &t)
 {
-    return QLatin1Char('[') + t.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QLatin1Char(']');
+    const QDate d = t.date();
+    const QTime h = t.time();
+    QString out;
+    out.reserve(21);
+    out += QLatin1Char('[');
+    appendDigits(out, d.year(), 4);
+    out += QLatin1Char('-');
+    appendDigits(out, d.month(), 2);
+    out += QLatin1Char('-');
+    appendDigits(out, d.day(), 2);
+    out += QLatin1Char(' ');
+    appendDigits(out, h.hour(), 2);
+    out += QLatin1Char('.');
+    appendDigits(out, h.minute(), 2);
+    out += QLatin1Char('.');
+    appendDigits(out, h.second(), 2);
+    out += QLatin1Char(']');
+    return out;
 }
 
 QString shortWeekday(const QLocale &locale, const QDate &d)
@@ -51,11 +84,37 @@ QString timeSeparator(const QLocale &locale)
 
 QString stampText(const QLocale &locale, const QDateTime &t)
 {
-    const QString sep = timeSeparator(locale);
-    return shortWeekday(locale, t.date()) + QLatin1Char(' ') +
-           t.toString(QStringLiteral("dd-MM-yyyy")) + QLatin1Char(' ') +
-           t.toString(QStringLiteral("HH")) + sep + t.toString(QStringLiteral("mm")) + sep +
-           t.toString(QStringLiteral("ss")) + QStringLiteral("Uhr");
+    // A run writes thousands of these: the locale's pieces are looked up once per locale.
+    struct Pieces {
+        QString locale;
+        QString sep;
+        QString weekdays[8];
+    };
+    static Pieces cached;
+    if (cached.locale != locale.bcp47Name() || cached.sep.isEmpty()) {
+        cached.locale = locale.bcp47Name();
+        cached.sep = timeSeparator(locale);
+        for (int d = 1; d <= 7; ++d)
+            cached.weekdays[d] = shortWeekday(locale, QDate(2024, 1, d)); // 1 January 2024 was a Monday
+    }
+    const QDate d = t.date();
+    const QTime h = t.time();
+    QString out = cached.weekdays[d.dayOfWeek()];
+    out.reserve(out.size() + 24);
+    out += QLatin1Char(' ');
+    appendDigits(out, d.day(), 2);
+    out += QLatin1Char('-');
+    appendDigits(out, d.month(), 2);
+    out += QLatin1Char('-');
+    appendDigits(out, d.year(), 4);
+    out += QLatin1Char(' ');
+    appendDigits(out, h.hour(), 2);
+    out += cached.sep;
+    appendDigits(out, h.minute(), 2);
+    out += cached.sep;
+    appendDigits(out, h.second(), 2);
+    out += QStringLiteral("Uhr");
+    return out;
 }
 
 int progressPercent(int i, int n)

@@ -4,7 +4,6 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -19,21 +18,92 @@ QString reversed(const QString &s)
 
 namespace DetailRows {
 
+namespace {
+
+// Cuts the cost of formatting many rows: the locale's pieces are looked up once.
+class Formatter
+{
+public:
+    explicit Formatter(const QLocale &locale)
+        : m_group(locale.groupSeparator()), m_timeSep(SetNames::timeSeparator(locale))
+    {
+        for (int d = 1; d <= 7; ++d)
+            m_weekdays[d] = SetNames::shortWeekday(locale, QDate(2024, 1, d)); // 1 January 2024 was a Monday
+    }
+
+    QString size(qint64 bytes) const
+    {
+        const QString digits = QString::number((bytes + 512) / 1024);
+        QString out;
+        out.reserve(digits.size() + digits.size() / 3 + 3);
+        for (qsizetype i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0)
+                out += m_group;
+            out += digits[i];
+        }
+        return out + QStringLiteral(" KB");
+    }
+
+    QString date(const Fs::LocalTime &t) const
+    {
+        QString out;
+        out.reserve(24);
+        appendNumber(out, t.year, 4);
+        out += QLatin1Char('-');
+        appendNumber(out, t.month, 2);
+        out += QLatin1Char('-');
+        appendNumber(out, t.day, 2);
+        out += QLatin1Char(' ');
+        appendNumber(out, t.hour, 2);
+        out += m_timeSep;
+        appendNumber(out, t.minute, 2);
+        out += m_timeSep;
+        appendNumber(out, t.second, 2);
+        out += QLatin1Char(' ');
+        out += m_weekdays[t.weekday >= 1 && t.weekday <= 7 ? t.weekday : 1];
+        return out;
+    }
+
+private:
+    static void appendNumber(QString &out, int value, int width)
+    {
+        char buf[12];
+        int n = 0;
+        do {
+            buf[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value > 0 && n < 11);
+        while (n < width)
+            buf[n++] = '0';
+        while (n > 0)
+            out += QLatin1Char(buf[--n]);
+    }
+
+    QString m_group;
+    QString m_timeSep;
+    QString m_weekdays[8];
+};
+
+} // namespace
+
 QString sizeText(const QLocale &locale, qint64 bytes)
 {
-    const qint64 kb = (bytes + 512) / 1024;
-    QLocale l = locale;
-    l.setNumberOptions(QLocale::DefaultNumberOptions);
-    return l.toString(kb) + QStringLiteral(" KB");
+    return Formatter(locale).size(bytes);
 }
 
 QString dateText(const QLocale &locale, const QDateTime &t)
 {
     if (!t.isValid())
         return {};
-    const QString sep = SetNames::timeSeparator(locale);
-    return t.toString(QStringLiteral("yyyy-MM-dd HH")) + sep + t.toString(QStringLiteral("mm")) + sep +
-           t.toString(QStringLiteral("ss")) + QLatin1Char(' ') + SetNames::shortWeekday(locale, t.date());
+    Fs::LocalTime l;
+    l.year = t.date().year();
+    l.month = t.date().month();
+    l.day = t.date().day();
+    l.hour = t.time().hour();
+    l.minute = t.time().minute();
+    l.second = t.time().second();
+    l.weekday = t.date().dayOfWeek();
+    return Formatter(locale).date(l);
 }
 
 QString numberText(int nr)
@@ -41,23 +111,27 @@ QString numberText(int nr)
     return QStringLiteral("%1").arg(nr, 6, 10, QLatin1Char('0'));
 }
 
-Row makeRow(const QLocale &locale, const QString &folder, const QString &name, int nr)
+std::vector<Row> makeRows(const QLocale &locale, const QString &folder, const QStringList &names)
 {
-    Row r;
-    r.nr = nr;
-    r.cells[0] = name;
-    r.cells[3] = Fs::extensionName(name).toLower();
-    r.cells[5] = numberText(nr);
-    const QFileInfo fi(DriveMap::toHost(folder + name));
-    if (fi.isFile()) {
-        r.length = fi.size();
-        r.cells[1] = sizeText(locale, r.length);
-        const QDateTime born = fi.birthTime();
-        r.cells[2] = dateText(locale, born.isValid() ? born : fi.lastModified());
-        r.cells[4] = dateText(locale, fi.lastModified());
-        r.cells[6] = QString::number(r.length);
+    const Formatter format(locale);
+    const std::vector<Fs::FileStat> stats = Fs::statFiles(folder, names);
+    std::vector<Row> rows(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Row &r = rows[i];
+        r.nr = int(i);
+        r.cells[0] = names[i];
+        r.cells[3] = Fs::extensionName(names[i]).toLower();
+        r.cells[5] = numberText(int(i));
+        const Fs::FileStat &st = stats[i];
+        if (!st.ok)
+            continue;
+        r.length = st.size;
+        r.cells[1] = format.size(st.size);
+        r.cells[2] = format.date(Fs::localTime(st.created));
+        r.cells[4] = format.date(Fs::localTime(st.modified));
+        r.cells[6] = QString::number(st.size);
     }
-    return r;
+    return rows;
 }
 
 std::vector<int> sortedOrder(const std::vector<Row> &rows, const std::vector<int> &current, int key,

@@ -23,8 +23,8 @@ struct Row {
     int nr = 0;
 };
 
-// A row for model list entry `nr` whose full path is `path`; cells that cannot be read stay empty.
-Row makeRow(const QLocale &locale, const QString &folder, const QString &name, int nr);
+// The rows for the entries of a folder, numbered from 0; cells that cannot be read stay empty.
+std::vector<Row> makeRows(const QLocale &locale, const QString &folder, const QStringList &names);
 
 // Row order for sorting by one column's texts, ignoring letter case; the size column (key 1)
 // sorts by exact byte count when byBytes is set. Ties keep their order.

@@ -153,13 +153,7 @@ void Form1::ListenansichtFuellen()
     QString folder = m_main->s.Modelpfad;
     if (!folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('\\');
-    const QLocale locale;
-    const QStringList &names = m_main->File1->entries();
-    std::vector<DetailRows::Row> rows;
-    rows.reserve(names.size());
-    for (int i = 0; i < names.size(); ++i)
-        rows.push_back(DetailRows::makeRow(locale, folder, names[i], i));
-    model->setRows(std::move(rows));
+    model->setRows(DetailRows::makeRows(QLocale(), folder, m_main->File1->entries()));
     m_sorted = false;
 }
 
@@ -200,14 +194,24 @@ void Form1::Markieren()
     QItemSelection target;
     bool cancelled = false;
     const int n = model->rowCount();
+    int runStart = -1;
+    // Neighbouring marked rows become one range: one selection change for the whole list.
+    const auto closeRun = [&](int end) {
+        if (runStart >= 0)
+            target.append(QItemSelectionRange(model->index(runStart, 0), model->index(end, 6)));
+        runStart = -1;
+    };
     for (int r = 0; r < n; ++r) {
         if (!cancelled && probe.inputPending())
             cancelled = true;
         // Rows not reached before a cancel keep their selection.
         const bool on = cancelled ? sel->isRowSelected(r, {}) : marker.marks(model->rowAt(r).cells[0]);
-        if (on)
-            target.select(model->index(r, 0), model->index(r, 6));
+        if (on && runStart < 0)
+            runStart = r;
+        else if (!on)
+            closeRun(r - 1);
     }
+    closeRun(n - 1);
     sel->select(target, QItemSelectionModel::ClearAndSelect);
     if (cancelled)
         m_main->cancelLoop();

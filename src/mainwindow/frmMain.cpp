@@ -8,6 +8,7 @@
 #include "info/Dialog2.h"
 #include "options/BatchOptionen.h"
 #include "platform/Clock.h"
+#include "platform/DriveMap.h"
 #include "platform/FileListBox.h"
 #include "platform/InputProbe.h"
 #include "platform/Prompter.h"
@@ -310,6 +311,8 @@ void frmMain::updateClock()
 
 void frmMain::Load()
 {
+    // Nothing but the start-up itself changes the folders meanwhile: each is read once.
+    const DriveMap::Batch batch;
     Check1->setChecked(true);
     s.FixHöhe = height() * 15;
     s.FixBreite = width() * 15;

@@ -2,6 +2,7 @@
 
 #include "batch/SaveRun.h"
 #include "batch/SetNames.h"
+#include "platform/DriveMap.h"
 #include "platform/FileListBox.h"
 #include "platform/FileSystem.h"
 #include "platform/InputProbe.h"
@@ -42,6 +43,7 @@ void frmMain::Command5_Click()
     }
     InputProbe::instance().loopEnded();
     WaitCursor wait;
+    const DriveMap::Batch batch;
     Command2->setText(QStringLiteral("Vorschau"));
     Label4->setText(QStringLiteral("+ ") + QString::number(r.count));
     RichTextBox1->setVisible(true);

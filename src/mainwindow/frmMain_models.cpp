@@ -65,12 +65,13 @@ void frmMain::Check3_Click()
     Check4->setChecked(false);
     WaitCursor wait;
     RichTextBox1->setVisible(false);
+    const QDate today = Clock::instance().now().date();
     std::vector<int> hits;
     QString lines;
     const QStringList &names = File1->entries();
+    const std::vector<Fs::FileStat> stats = Fs::statFiles(File1->path(), names);
     for (int i = 0; i < names.size(); ++i) {
-        const QDateTime changed = Fs::fileDateTime(File1->fullPath(i));
-        if (changed.isValid() && changed.date() == Clock::instance().now().date()) {
+        if (stats[i].ok && Fs::localTime(stats[i].modified).date() == today) {
             lines += dateFilterLine(names[i]);
             hits.push_back(i);
         }
@@ -94,9 +95,9 @@ void frmMain::Check4_Click()
     std::vector<int> hits;
     QString lines;
     const QStringList &names = File1->entries();
+    const std::vector<Fs::FileStat> stats = Fs::statFiles(File1->path(), names);
     for (int i = 0; i < names.size(); ++i) {
-        const QDateTime changed = Fs::fileDateTime(File1->fullPath(i));
-        if (changed.isValid() && changed.date().daysTo(today) <= days) {
+        if (stats[i].ok && Fs::localTime(stats[i].modified).date().daysTo(today) <= days) {
             lines += dateFilterLine(names[i]);
             hits.push_back(i);
         }

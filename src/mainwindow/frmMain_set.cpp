@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "core/AppInfo.h"
+#include "platform/DriveMap.h"
 #include "platform/FileListBox.h"
 #include "platform/FileSystem.h"
 #include "platform/Prompter.h"
@@ -33,6 +34,8 @@ void frmMain::setSetPaneText(const QString &text)
 
 void frmMain::listTypeClick(QCheckBox *box)
 {
+    // The boxes clear each other, nested; the set list is read once for all of it.
+    const DriveMap::Batch batch;
     const std::array<QCheckBox *, 3> boxes = {Check5, Check6, Check7};
     if (box->isChecked()) {
         for (QCheckBox *other : boxes)

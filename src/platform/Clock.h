@@ -7,7 +7,9 @@ class Clock
 {
 public:
     virtual ~Clock() = default;
-    virtual QDateTime now() const { return QDateTime::currentDateTime(); }
+    // Local time. The offset from UTC is looked up once a quarter of an hour (time zones change
+    // it only at such moments), because looking it up costs a file system call each time.
+    virtual QDateTime now() const;
 
     static const Clock &instance();
     // Installs a clock (not owned); nullptr restores the system clock.

@@ -13,19 +13,39 @@ namespace DriveMap {
 void setPrefix(const QString &hostFolder);
 QString prefix();
 
+// What a path text names, where the lookup found out on the way.
+enum class Kind { Missing, File, Folder, Unknown };
+
 // Host path of a path text; empty when the text names no drive that exists. Components
 // that do not exist are appended as written, so the result also serves to create a file.
-QString toHost(const QString &pathText);
+QString toHost(const QString &pathText, Kind *kind = nullptr);
 
 // Path text of a host path (no trailing "\" except for a drive root).
 QString fromHost(const QString &hostPath);
 
 // Keeps the case-insensitive lookup in step with what the program itself creates or removes,
 // so that a run writing thousands of files does not re-read the folder for each of them.
-void noteCreated(const QString &hostPath);
+void noteCreated(const QString &hostPath, Kind kind = Kind::File);
 void noteRemoved(const QString &hostPath);
 
 // Forgets every cached folder listing.
 void clearCache();
+
+// While a Batch lives, folders are resolved once and their listings are trusted without
+// asking the file system whether they changed: for loops over thousands of files that the
+// program itself creates or reads, where nothing else is expected to change the folders.
+// The current Batch's number (0 outside a Batch), and a count of the creations and removals
+// the program made, so that a list read within a Batch need not be read twice.
+int batchGeneration();
+int changeCount();
+
+class Batch
+{
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+};
 
 } // namespace DriveMap

@@ -6,18 +6,35 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 QString g_prefix;
 
+struct Entry {
+    QString name;
+    DriveMap::Kind kind = DriveMap::Kind::Unknown;
+};
+
 struct Listing {
     qint64 mtimeNs = -1;
-    QHash<QString, QString> byLower;
+    int trustedInBatch = 0; // the Batch generation that already read or checked it
+    QHash<QString, Entry> byLower;
 };
 
 QHash<QString, Listing> g_listings;
+QHash<QChar, QString> g_driveRoots;
+int g_batchDepth = 0;
+int g_batchGeneration = 0;
+int g_changeCount = 0;
+// Folder path texts (lower case) resolved while a Batch lives.
+QHash<QString, QString> g_resolvedFolders;
+QString g_lastFolderText;
+QString g_lastFolderHost;
 
 qint64 mtimeNs(const QString &hostDir)
 {
@@ -27,58 +44,164 @@ qint64 mtimeNs(const QString &hostDir)
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-bool existsExactly(const QString &hostPath)
+DriveMap::Kind kindOf(mode_t mode)
 {
-    struct stat st;
-    return ::lstat(QFile::encodeName(hostPath).constData(), &st) == 0;
+    if (S_ISREG(mode))
+        return DriveMap::Kind::File;
+    if (S_ISDIR(mode))
+        return DriveMap::Kind::Folder;
+    return DriveMap::Kind::Unknown;
 }
 
-QString joined(const QString &dir, const QString &name)
+DriveMap::Kind exactKind(const QString &hostPath)
 {
-    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+    struct stat st;
+    if (::lstat(QFile::encodeName(hostPath).constData(), &st) != 0)
+        return DriveMap::Kind::Missing;
+    return S_ISLNK(st.st_mode) ? DriveMap::Kind::Unknown : kindOf(st.st_mode);
+}
+
+QString joined(const QString &dir, QStringView name)
+{
+    QString out;
+    out.reserve(dir.size() + name.size() + 1);
+    out += dir;
+    if (!dir.endsWith(QLatin1Char('/')))
+        out += QLatin1Char('/');
+    out += name;
+    return out;
+}
+
+void readListing(const QString &hostDir, Listing &l)
+{
+    l.byLower.clear();
+    DIR *dir = ::opendir(QFile::encodeName(hostDir).constData());
+    if (!dir)
+        return;
+    QStringList names;
+    std::vector<DriveMap::Kind> kinds;
+    while (const dirent *e = ::readdir(dir)) {
+        const char *raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        names.append(QFile::decodeName(raw));
+        kinds.push_back(e->d_type == DT_REG   ? DriveMap::Kind::File
+                        : e->d_type == DT_DIR ? DriveMap::Kind::Folder
+                                              : DriveMap::Kind::Unknown);
+    }
+    ::closedir(dir);
+    l.byLower.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        // Where names differ only in letter case, the first in name order answers, every time.
+        auto it = l.byLower.find(names[i].toLower());
+        if (it == l.byLower.end())
+            l.byLower.insert(names[i].toLower(), {names[i], kinds[i]});
+        else if (names[i] < it->name)
+            *it = {names[i], kinds[i]};
+    }
 }
 
 Listing &listingOf(const QString &hostDir)
 {
-    const qint64 now = mtimeNs(hostDir);
     Listing &l = g_listings[hostDir];
-    if (l.mtimeNs == now && now != -1)
+    if (g_batchDepth > 0 && l.trustedInBatch == g_batchGeneration)
         return l;
-    l.mtimeNs = now;
-    l.byLower.clear();
-    QStringList names = QDir(hostDir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &n : std::as_const(names)) {
-        const QString key = n.toLower();
-        if (!l.byLower.contains(key))
-            l.byLower.insert(key, n);
+    const qint64 now = mtimeNs(hostDir);
+    if (l.mtimeNs != now || now == -1) {
+        l.mtimeNs = now;
+        readListing(hostDir, l);
     }
+    if (g_batchDepth > 0)
+        l.trustedInBatch = g_batchGeneration;
     return l;
 }
 
-// The entry of hostDir whose name equals `name` ignoring case, or the name itself.
-QString findComponent(const QString &hostDir, const QString &name, bool *found)
+// The entry of hostDir whose name equals `name` ignoring case (an exact match first), or the
+// name itself.
+QString findComponent(const QString &hostDir, QStringView name, DriveMap::Kind *kind)
 {
-    if (existsExactly(joined(hostDir, name))) {
-        *found = true;
-        return name;
+    if (g_batchDepth == 0) {
+        const DriveMap::Kind exact = exactKind(joined(hostDir, name));
+        if (exact != DriveMap::Kind::Missing) {
+            *kind = exact;
+            return name.toString();
+        }
     }
     const Listing &l = listingOf(hostDir);
-    const auto it = l.byLower.constFind(name.toLower());
-    *found = it != l.byLower.constEnd();
-    return *found ? *it : name;
+    const auto it = l.byLower.constFind(name.toString().toLower());
+    if (it == l.byLower.constEnd()) {
+        *kind = DriveMap::Kind::Missing;
+        return name.toString();
+    }
+    // In a Batch the listing answers alone: an exact name wins over another spelling there too.
+    if (g_batchDepth > 0 && it->name != name) {
+        const DriveMap::Kind exact = exactKind(joined(hostDir, name));
+        if (exact != DriveMap::Kind::Missing) {
+            *kind = exact;
+            return name.toString();
+        }
+    }
+    *kind = it->kind;
+    return it->name;
+}
+
+QString findDriveRoot(QChar letter)
+{
+    const QString entry = QDir(DriveMap::prefix()).filePath(QStringLiteral("dosdevices/")) + letter + QLatin1Char(':');
+    QFileInfo fi(entry);
+    if (fi.exists())
+        return fi.canonicalFilePath();
+    if (letter == QLatin1Char('z'))
+        return QStringLiteral("/");
+    return {};
 }
 
 QString driveRoot(QChar letter)
 {
-    const QString entry = QDir(DriveMap::prefix()).filePath(QStringLiteral("dosdevices/")) +
-                          letter.toLower() + QLatin1Char(':');
-    QFileInfo fi(entry);
-    if (fi.exists())
-        return fi.canonicalFilePath();
-    if (letter.toLower() == QLatin1Char('z'))
-        return QStringLiteral("/");
-    return {};
+    const QChar key = letter.toLower();
+    auto it = g_driveRoots.constFind(key);
+    if (it != g_driveRoots.constEnd())
+        return *it;
+    const QString root = findDriveRoot(key);
+    // A drive that is not there yet may be added while the program runs: only found ones stay.
+    if (!root.isEmpty())
+        g_driveRoots.insert(key, root);
+    return root;
+}
+
+QString toHostUncached(const QString &pathText, DriveMap::Kind *kind)
+{
+    QString host = driveRoot(pathText[0]);
+    if (host.isEmpty())
+        return {};
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QStringList parts = pathText.mid(2).split(separators, Qt::SkipEmptyParts);
+    QStringList resolved;
+    DriveMap::Kind k = DriveMap::Kind::Folder;
+    for (const QString &part : parts) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!resolved.isEmpty())
+                resolved.removeLast();
+            continue;
+        }
+        if (k == DriveMap::Kind::Missing || k == DriveMap::Kind::File) {
+            // Below something that is not a folder nothing can be found.
+            resolved.append(part);
+            k = DriveMap::Kind::Missing;
+            continue;
+        }
+        QString dir = host;
+        for (const QString &r : std::as_const(resolved))
+            dir = joined(dir, r);
+        resolved.append(findComponent(dir, part, &k));
+    }
+    for (const QString &r : std::as_const(resolved))
+        host = joined(host, r);
+    if (kind)
+        *kind = k;
+    return host;
 }
 
 } // namespace
@@ -88,7 +211,7 @@ namespace DriveMap {
 void setPrefix(const QString &hostFolder)
 {
     g_prefix = hostFolder;
-    g_listings.clear();
+    clearCache();
 }
 
 QString prefix()
@@ -99,36 +222,46 @@ QString prefix()
     return env.isEmpty() ? QDir::homePath() + QStringLiteral("/.wine") : env;
 }
 
-QString toHost(const QString &pathText)
+QString toHost(const QString &pathText, Kind *kind)
 {
+    if (kind)
+        *kind = Kind::Missing;
     if (pathText.size() < 2 || pathText[1] != QLatin1Char(':') || !pathText[0].isLetter() ||
         pathText[0].unicode() > 127)
         return {};
-    QString host = driveRoot(pathText[0]);
-    if (host.isEmpty())
-        return {};
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    const QStringList parts = pathText.mid(2).split(separators, Qt::SkipEmptyParts);
-    QStringList resolved;
-    bool present = true;
-    for (const QString &part : parts) {
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            if (!resolved.isEmpty())
-                resolved.removeLast();
-            continue;
+    if (g_batchDepth > 0) {
+        // The folder part is resolved once per Batch; only the last component is looked up.
+        qsizetype sep = pathText.size() - 1;
+        while (sep >= 0 && pathText[sep] != QLatin1Char('\\') && pathText[sep] != QLatin1Char('/'))
+            --sep;
+        const QStringView name = QStringView(pathText).mid(sep + 1);
+        if (sep > 2 && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
+            // Runs ask for many names in the same folder, usually spelt the same way.
+            const QStringView folderText = QStringView(pathText).left(sep);
+            if (folderText != g_lastFolderText) {
+                const QString folderKey = folderText.toString().toLower();
+                auto found = g_resolvedFolders.constFind(folderKey);
+                if (found == g_resolvedFolders.constEnd()) {
+                    Kind folderKind = Kind::Missing;
+                    QString folder = toHostUncached(pathText.left(sep), &folderKind);
+                    if (folderKind != Kind::Folder && folderKind != Kind::Unknown)
+                        folder.clear();
+                    found = g_resolvedFolders.insert(folderKey, folder);
+                }
+                g_lastFolderText = folderText.toString();
+                g_lastFolderHost = *found;
+            }
+            const QString *it = &g_lastFolderHost;
+            if (it->isEmpty())
+                return toHostUncached(pathText, kind);
+            Kind k = Kind::Missing;
+            const QString found = findComponent(*it, name, &k);
+            if (kind)
+                *kind = k;
+            return joined(*it, found);
         }
-        QString dir = host;
-        for (const QString &r : std::as_const(resolved))
-            dir = joined(dir, r);
-        bool found = false;
-        resolved.append(present ? findComponent(dir, part, &found) : part);
-        present = present && found;
     }
-    for (const QString &r : std::as_const(resolved))
-        host = joined(host, r);
-    return host;
+    return toHostUncached(pathText, kind);
 }
 
 QString fromHost(const QString &hostPath)
@@ -147,8 +280,7 @@ QString fromHost(const QString &hostPath)
         if (c == 'z')
             haveZ = true;
         const QString root = entry.canonicalFilePath();
-        const bool inside = abs == root || root == QLatin1String("/") ||
-                            abs.startsWith(root + QLatin1Char('/'));
+        const bool inside = abs == root || root == QLatin1String("/") || abs.startsWith(root + QLatin1Char('/'));
         if (inside && root.size() > bestRoot.size()) {
             bestRoot = root;
             bestLetter = name;
@@ -167,31 +299,65 @@ QString fromHost(const QString &hostPath)
     return bestLetter + rest;
 }
 
-void noteCreated(const QString &hostPath)
+void noteCreated(const QString &hostPath, Kind kind)
 {
-    const QFileInfo fi(hostPath);
-    auto it = g_listings.find(fi.absolutePath());
+    ++g_changeCount;
+    const qsizetype slash = hostPath.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash == 0 ? QStringLiteral("/") : hostPath.left(slash);
+    auto it = g_listings.find(folder);
     if (it == g_listings.end())
         return;
-    const QString key = fi.fileName().toLower();
+    const QString name = hostPath.mid(slash + 1);
+    const QString key = name.toLower();
     if (!it->byLower.contains(key))
-        it->byLower.insert(key, fi.fileName());
-    it->mtimeNs = mtimeNs(fi.absolutePath());
+        it->byLower.insert(key, {name, kind});
+    // In a Batch the listing is trusted as it stands; afterwards it is checked again.
+    it->mtimeNs = g_batchDepth > 0 ? -1 : mtimeNs(folder);
 }
 
 void noteRemoved(const QString &hostPath)
 {
+    ++g_changeCount;
     const QFileInfo fi(hostPath);
     auto it = g_listings.find(fi.absolutePath());
     if (it == g_listings.end())
         return;
     it->byLower.remove(fi.fileName().toLower());
-    it->mtimeNs = mtimeNs(fi.absolutePath());
+    it->mtimeNs = g_batchDepth > 0 ? -1 : mtimeNs(fi.absolutePath());
 }
 
 void clearCache()
 {
     g_listings.clear();
+    g_driveRoots.clear();
+    g_resolvedFolders.clear();
+    g_lastFolderText.clear();
+    g_lastFolderHost.clear();
+}
+
+int batchGeneration()
+{
+    return g_batchDepth > 0 ? g_batchGeneration : 0;
+}
+
+int changeCount()
+{
+    return g_changeCount;
+}
+
+Batch::Batch()
+{
+    if (g_batchDepth++ == 0)
+        ++g_batchGeneration;
+}
+
+Batch::~Batch()
+{
+    if (--g_batchDepth == 0) {
+        g_resolvedFolders.clear();
+        g_lastFolderText.clear();
+        g_lastFolderHost.clear();
+    }
 }
 
 } // namespace DriveMap

@@ -17,7 +17,15 @@ EventInputProbe::~EventInputProbe()
 
 bool EventInputProbe::inputPending()
 {
-    if (!m_pressed && (!m_sinceLook.isValid() || m_sinceLook.elapsed() >= m_interval)) {
+    // Asked once per list entry: the clock is read only now and then, and a loop's first
+    // look at the window system waits one interval, so that short loops pay nothing.
+    if (m_pressed || ++m_asked % 16 != 1)
+        return m_pressed;
+    if (!m_sinceLook.isValid()) {
+        m_sinceLook.start();
+        return false;
+    }
+    if (m_sinceLook.elapsed() >= m_interval) {
         m_sinceLook.restart();
         m_holding = true;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -29,6 +37,7 @@ bool EventInputProbe::inputPending()
 void EventInputProbe::loopEnded()
 {
     m_pressed = false;
+    m_asked = 0;
     m_sinceLook.invalidate();
     for (Held &h : m_held)
         if (h.receiver)

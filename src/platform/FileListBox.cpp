@@ -3,6 +3,7 @@
 #include "DriveMap.h"
 #include "FileSystem.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QMouseEvent>
 #include <QStringListModel>
@@ -123,8 +124,27 @@ QString FileListBox::fileName() const
 
 void FileListBox::refresh()
 {
+    const QString from = m_path + QLatin1Char('|') + m_pattern + QLatin1Char('|') + QChar(m_showHidden ? '1' : '0');
+    // Within one Batch nothing but the program changes the folders, and it counts its changes.
+    const int batch = DriveMap::batchGeneration();
+    if (from == m_listedFrom && batch != 0 && batch == m_listedBatch && m_listedChanges == DriveMap::changeCount()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const qint64 stamp = Fs::folderStamp(m_path);
+    // A folder whose names have not changed lists the same. Coarse time stamps (two seconds on
+    // some file systems) could hide a change made just now, so a recent stamp always re-reads.
+    const qint64 settled = (QDateTime::currentMSecsSinceEpoch() - 3000) * 1000000;
+    if (from == m_listedFrom && stamp != -1 && stamp == m_listedStamp && stamp < settled) {
+        selectionModel()->clearSelection();
+        return;
+    }
     m_names = Fs::listFiles(m_path, m_pattern, m_showHidden);
     m_model->setStringList(m_names);
+    m_listedFrom = from;
+    m_listedStamp = stamp;
+    m_listedBatch = batch;
+    m_listedChanges = DriveMap::changeCount();
 }
 
 void FileListBox::mouseReleaseEvent(QMouseEvent *event)

@@ -58,4 +58,10 @@ private:
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
     bool m_showHidden = false;
+    // What the current entries were read from, so that a refresh of an unchanged folder
+    // need not read it again.
+    QString m_listedFrom;
+    qint64 m_listedStamp = -1;
+    int m_listedBatch = 0;
+    int m_listedChanges = -1;
 };

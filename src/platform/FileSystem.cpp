@@ -8,7 +8,16 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <numeric>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -58,9 +67,9 @@ QStringList splitPatterns(const QString &patterns)
     return out;
 }
 
-bool matchesAny(const QStringList &lowered, const QString &name)
+// Both the patterns and the name in lower case.
+bool matchesLowered(const QStringList &lowered, const QString &n)
 {
-    const QString n = name.toLower();
     for (const QString &p : lowered) {
         // "*.*" lists every file, also those without an extension, as on Windows.
         if (p == QLatin1String("*.*") || globMatch(p, n))
@@ -80,14 +89,20 @@ void setFaultForTests(std::function<bool(Op, const QString &)> fault)
 
 bool fileExists(const QString &path)
 {
-    const QString host = DriveMap::toHost(path);
-    return !host.isEmpty() && QFileInfo(host).isFile();
+    DriveMap::Kind kind = DriveMap::Kind::Missing;
+    const QString host = DriveMap::toHost(path, &kind);
+    if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::Folder)
+        return false;
+    return kind == DriveMap::Kind::File || QFileInfo(host).isFile();
 }
 
 bool folderExists(const QString &path)
 {
-    const QString host = folderHost(path);
-    return !host.isEmpty() && QFileInfo(host).isDir();
+    DriveMap::Kind kind = DriveMap::Kind::Missing;
+    const QString host = DriveMap::toHost(path, &kind);
+    if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::File)
+        return false;
+    return kind == DriveMap::Kind::Folder || QFileInfo(host).isDir();
 }
 
 bool createFolder(const QString &path)
@@ -95,7 +110,7 @@ bool createFolder(const QString &path)
     const QString host = folderHost(path);
     if (host.isEmpty() || !QDir().mkdir(host))
         return false;
-    DriveMap::noteCreated(host);
+    DriveMap::noteCreated(host, DriveMap::Kind::Folder);
     return true;
 }
 
@@ -127,13 +142,39 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     const QString host = DriveMap::toHost(path);
     if (host.isEmpty())
         return false;
+    if (faulty(Op::Write, path))
+        return false;
+#ifdef Q_OS_UNIX
+    // Thousands of set files are written in one run: open, write and close, nothing more.
+    const int fd = ::open(QFile::encodeName(host).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    ok = ::close(fd) == 0 && ok;
+    DriveMap::noteCreated(host);
+    return ok;
+#else
     QFile f(host);
-    if (faulty(Op::Write, path) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const bool ok = f.write(bytes) == bytes.size();
     f.close();
     DriveMap::noteCreated(host);
     return ok && f.error() == QFileDevice::NoError;
+#endif
 }
 
 bool writeFileAtomic(const QString &path, const QByteArray &bytes)
@@ -212,10 +253,94 @@ QString parentFolderName(const QString &path)
     return parent;
 }
 
+std::vector<FileStat> statFiles(const QString &folder, const QStringList &names)
+{
+    std::vector<FileStat> out(names.size());
+    const QString host = folderHost(folder);
+    if (host.isEmpty())
+        return out;
+#ifdef Q_OS_UNIX
+    // Relative to an open folder, so the folder's path is walked once, not once per file.
+    const int dirFd = ::open(QFile::encodeName(host).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return out;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        struct statx st;
+        if (::statx(dirFd, QFile::encodeName(names[i]).constData(), 0,
+                    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_CTIME, &st) != 0 ||
+            !S_ISREG(st.stx_mode))
+            continue;
+        FileStat &f = out[i];
+        f.ok = true;
+        f.size = qint64(st.stx_size);
+        f.modified = st.stx_mtime.tv_sec;
+        f.created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+    }
+    ::close(dirFd);
+#else
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QFileInfo fi(host + QLatin1Char('/') + names[i]);
+        if (!fi.isFile())
+            continue;
+        FileStat &f = out[i];
+        f.ok = true;
+        f.size = fi.size();
+        f.modified = fi.lastModified().toSecsSinceEpoch();
+        const QDateTime born = fi.birthTime();
+        f.created = born.isValid() ? born.toSecsSinceEpoch() : f.modified;
+    }
+#endif
+    return out;
+}
+
+qint64 folderStamp(const QString &folder)
+{
+    const QString host = folderHost(folder);
+    if (host.isEmpty())
+        return -1;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(host).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#else
+    const QFileInfo fi(host);
+    return fi.isDir() ? fi.lastModified().toMSecsSinceEpoch() * 1000000 : -1;
+#endif
+}
+
+LocalTime localTime(qint64 secsSinceEpoch)
+{
+    LocalTime l;
+#ifdef Q_OS_UNIX
+    const time_t t = time_t(secsSinceEpoch);
+    struct tm tm;
+    if (!::localtime_r(&t, &tm))
+        return l;
+    l.year = tm.tm_year + 1900;
+    l.month = tm.tm_mon + 1;
+    l.day = tm.tm_mday;
+    l.hour = tm.tm_hour;
+    l.minute = tm.tm_min;
+    l.second = tm.tm_sec;
+    l.weekday = tm.tm_wday == 0 ? 7 : tm.tm_wday;
+#else
+    const QDateTime d = QDateTime::fromSecsSinceEpoch(secsSinceEpoch);
+    l.year = d.date().year();
+    l.month = d.date().month();
+    l.day = d.date().day();
+    l.hour = d.time().hour();
+    l.minute = d.time().minute();
+    l.second = d.time().second();
+    l.weekday = d.date().dayOfWeek();
+#endif
+    return l;
+}
+
 bool matchesPattern(const QString &name, const QString &patterns)
 {
     const QStringList lowered = splitPatterns(patterns.isEmpty() ? QStringLiteral("*.*") : patterns);
-    return matchesAny(lowered, name);
+    return matchesLowered(lowered, name.toLower());
 }
 
 QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden)
@@ -223,21 +348,44 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     const QString host = folderHost(folder);
     if (host.isEmpty())
         return {};
+    const QStringList lowered = splitPatterns(patterns.isEmpty() ? QStringLiteral("*.*") : patterns);
+    QStringList names;
+    QStringList keys;
+    const auto take = [&](const QString &n) {
+        QString key = n.toLower();
+        if (matchesLowered(lowered, key)) {
+            names.append(n);
+            keys.append(std::move(key));
+        }
+    };
+#ifdef Q_OS_UNIX
+    // One pass over the folder; the entry type comes with the name on most file systems,
+    // so only links and unknown entries cost a stat.
+    DIR *dir = ::opendir(QFile::encodeName(host).constData());
+    if (!dir)
+        return {};
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *e = ::readdir(dir)) {
+        const char *raw = e->d_name;
+        if (raw[0] == '.' && (!includeHidden || raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = ::fstatat(dirFd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            take(QFile::decodeName(raw));
+    }
+    ::closedir(dir);
+#else
     QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot;
     if (includeHidden)
         filters |= QDir::Hidden;
     const QStringList all = QDir(host).entryList(filters, QDir::Unsorted);
-    const QStringList lowered = splitPatterns(patterns.isEmpty() ? QStringLiteral("*.*") : patterns);
-    QStringList names;
-    QStringList keys;
-    names.reserve(all.size());
-    keys.reserve(all.size());
-    for (const QString &n : all) {
-        if (matchesAny(lowered, n)) {
-            names.append(n);
-            keys.append(n.toLower());
-        }
-    }
+    for (const QString &n : all)
+        take(n);
+#endif
     std::vector<qsizetype> order(names.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {

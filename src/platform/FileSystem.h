@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Every file operation of the program, on Windows path texts (see DriveMap).
 namespace Fs {
@@ -52,6 +53,27 @@ struct Entry {
     QDateTime modified;
     QDateTime created;
 };
+
+// What one stat of a file tells, times in seconds since the epoch.
+struct FileStat {
+    bool ok = false;
+    qint64 size = -1;
+    qint64 modified = 0;
+    qint64 created = 0; // the last change where the file system keeps no creation time
+};
+// Stats the named files of one folder, resolving the folder once; for long lists.
+std::vector<FileStat> statFiles(const QString &folder, const QStringList &names);
+
+// A moment in local time, broken down.
+struct LocalTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int weekday = 0; // 1 = Monday ... 7 = Sunday
+    QDate date() const { return QDate(year, month, day); }
+};
+LocalTime localTime(qint64 secsSinceEpoch);
+
+// When a folder's list of names last changed (nanoseconds since the epoch), -1 when unknown.
+qint64 folderStamp(const QString &folder);
 
 // Files (not folders) of a folder that match the patterns, sorted by name ignoring case.
 // Hidden files (a leading dot on hosts without the attribute) are listed only on request.

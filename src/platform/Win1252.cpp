@@ -46,6 +46,18 @@ QByteArray encode(const QString &text)
     return out;
 }
 
+void appendEncoded(QByteArray &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *d = out.data() + at;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const int b = (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) ? c : byteFor(c);
+        d[i] = static_cast<char>(b < 0 ? '?' : b);
+    }
+}
+
 bool canEncode(const QString &text)
 {
     for (QChar c : text)

@@ -10,6 +10,8 @@ namespace Win1252 {
 
 QString decode(const QByteArray &bytes);
 QByteArray encode(const QString &text);
+// Appends the text's bytes to `out`.
+void appendEncoded(QByteArray &out, QStringView text);
 // True when every character of the text has a Windows-1252 byte.
 bool canEncode(const QString &text);
 

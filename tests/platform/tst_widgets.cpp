@@ -180,7 +180,11 @@ void TestWidgets::probeSeesPressAndDeliversItAfterwards()
     EventInputProbe probe(0);
     QVERIFY(!probe.inputPending());
     QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-    QVERIFY(probe.inputPending());
+    // The probe looks at the window system every few questions, as a loop asks once per entry.
+    bool pending = false;
+    for (int i = 0; i < 64 && !pending; ++i)
+        pending = probe.inputPending();
+    QVERIFY(pending);
     // Held back while the loop runs ...
     QCOMPARE(edit.text(), QString());
     QVERIFY(probe.inputPending());

@@ -1,0 +1,235 @@
+// Times the program's operations on large folders against what the disk itself costs.
+// Runs each folder size in a child process of its own, so that peak memory is per size.
+//   zerbalo_bench [SIZE...]        (default 1000 10000 100000)
+
+#include "core/AppInfo.h"
+#include "details/Form1.h"
+#include "mainwindow/frmMain.h"
+#include "platform/Clock.h"
+#include "platform/DriveMap.h"
+#include "platform/EventInputProbe.h"
+#include "platform/FileListBox.h"
+#include "platform/InputProbe.h"
+#include "platform/Prompter.h"
+#include "platform/SettingsStore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+double ms(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The best of a few runs, for the cheap raw measurements.
+double bestOf(int runs, const std::function<void()> &f)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, ms(f));
+    return best;
+}
+
+long peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        if (::write(fd, text.data(), text.size()) < 0)
+            std::perror("write");
+        ::close(fd);
+    }
+}
+
+long rawDirRead(const std::string &dir)
+{
+    long n = 0;
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (::readdir(d))
+            ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+long rawStatLoop(const std::string &dir)
+{
+    long n = 0;
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (dirent *e = ::readdir(d)) {
+            struct stat st;
+            if (::stat((dir + "/" + e->d_name).c_str(), &st) == 0)
+                n += st.st_size > 0;
+        }
+        ::closedir(d);
+    }
+    return n;
+}
+
+class Silent : public Prompter
+{
+public:
+    void inform(const QString &, const QString &, Icon) override {}
+    Answer ask(const QString &, const QString &, Icon, bool) override { return Ok; }
+};
+
+class NoSettings : public SettingsStore
+{
+public:
+    QString get(const QString &, const QString &, const QString &, const QString &) const override
+    {
+        return QStringLiteral("1");
+    }
+    void save(const QString &, const QString &, const QString &, const QString &) override {}
+};
+
+struct Row {
+    const char *name;
+    double app;
+    double raw;
+};
+
+void report(int n, const std::vector<Row> &rows, long startPeak, long endPeak)
+{
+    std::printf("\nN = %d\n", n);
+    std::printf("%-34s %10s %10s %7s\n", "operation", "ms", "raw ms", "ratio");
+    for (const Row &r : rows)
+        std::printf("%-34s %10.1f %10.1f %7.2f\n", r.name, r.app, r.raw, r.raw > 0 ? r.app / r.raw : 0.0);
+    std::printf("peak memory after start-up: %ld MB, at the end: %ld MB\n", startPeak, endPeak);
+    std::fflush(stdout);
+}
+
+int runSize(int argc, char **argv, int n)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Silent silent;
+    Prompter::setInstance(&silent);
+    NoSettings settings;
+    SettingsStore::setInstance(&settings);
+
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    QDir(root).mkpath(QStringLiteral("dosdevices"));
+    QDir(root).mkpath(QStringLiteral("drive_c/prog"));
+    QFile::link(QStringLiteral("../drive_c"), root + QStringLiteral("/dosdevices/c:"));
+    const std::string topas = (root + QStringLiteral("/drive_c/topas")).toStdString();
+    for (const char *d : {"models", "batch", "pictures", "rawbatch"})
+        QDir().mkpath(QString::fromStdString(topas + "/" + d));
+    const std::string setText(420, 'x');
+    for (int i = 0; i < n; ++i) {
+        const std::string stem = "model_" + std::to_string(i);
+        writeFile(topas + "/models/" + stem + ".mdl", "#model\r\n");
+        writeFile(topas + "/pictures/" + stem + ".tga", "tga");
+        writeFile(topas + "/batch/" + stem + ".set", setText);
+        // The raw writes go into a folder just as full as the batch folder.
+        writeFile(topas + "/rawbatch/" + stem + ".set", setText);
+    }
+    writeFile(topas + "/batch/batch.que", "");
+    writeFile((root + QStringLiteral("/drive_c/prog/BatchOrdner_Optionen.txt")).toStdString(),
+              "c:\\topas\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\n");
+    DriveMap::setPrefix(root);
+    AppInfo::setProgramFolder(QStringLiteral("c:\\prog"));
+
+    const std::string models = topas + "/models";
+    const std::string batch = topas + "/batch";
+    rawStatLoop(models); // warm the caches for both sides alike
+    const double rawRead = bestOf(3, [&] { rawDirRead(models); });
+    const double rawStat = bestOf(3, [&] { rawStatLoop(models); });
+    const double rawBatchRead = bestOf(3, [&] { rawDirRead(batch); });
+    int written = 0;
+    // Both write measurements start from a disk with nothing left to write back.
+    ::sync();
+    const double rawWrites = ms([&] {
+        for (int i = 0; i < n; ++i)
+            writeFile(topas + "/rawbatch/model_" + std::to_string(i) + "[2026-12-13 12.00.00].set", setText);
+        written = n;
+    });
+    Q_UNUSED(written);
+
+    EventInputProbe probe;
+    InputProbe::setInstance(&probe);
+    std::vector<Row> rows;
+    frmMain *w = nullptr;
+    const double startUp = ms([&] {
+        w = new frmMain;
+        w->show();
+        QCoreApplication::processEvents();
+    });
+    const long startPeak = peakMb();
+    rows.push_back({"start-up to shown window", startUp, rawRead + rawStat});
+
+    w->Check3->setChecked(false);
+    rows.push_back({"Heute", ms([&] { w->Check3->setChecked(true); }), rawStat});
+    rows.push_back({"Tage zurueck", ms([&] { w->Check4->setChecked(true); }), rawStat});
+    w->mnuAuswahlAus_Click();
+    rows.push_back({"select all", ms([&] { w->mnuAuswahlEin_Click(); }), rawStat});
+    InputProbe::setInstance(nullptr);
+    w->mnuAuswahlAus_Click();
+    const double selectNoPoll = ms([&] { w->mnuAuswahlEin_Click(); });
+    InputProbe::setInstance(&probe);
+    w->mnuAuswahlAus_Click();
+    const double selectPoll = ms([&] { w->mnuAuswahlEin_Click(); });
+    rows.push_back({"select all: poll cost (with/without)", selectPoll, selectNoPoll});
+    rows.push_back({"details list: fill", ms([&] { w->Command1->click(); QCoreApplication::processEvents(); }),
+                    rawStat});
+    rows.push_back({"details list: sort by Groesse", ms([&] { w->form1->ColumnClick(2); }), rawStat});
+    rows.push_back({"details list: fill + sort", rows[rows.size() - 2].app + rows.back().app, rawStat});
+    rows.push_back({"pattern change", ms([&] { w->Text2->setText(QStringLiteral("model")); }), rawRead});
+    rows.push_back({"set list of the batch folder", ms([&] { w->Check7->setChecked(true); }), rawBatchRead});
+    w->Check3->setChecked(false);
+    w->Text2->setText(QString());
+    w->mnuAuswahlEin_Click();
+    ::sync();
+    rows.push_back({"save run, every model selected", ms([&] { w->Command5->click(); }), rawWrites});
+    report(n, rows, startPeak, peakMb());
+    delete w;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--size")
+        return runSize(argc, argv, std::atoi(argv[2]));
+    QCoreApplication app(argc, argv);
+    QStringList sizes = app.arguments().mid(1);
+    if (sizes.isEmpty())
+        sizes = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000")};
+    for (const QString &n : sizes) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--size"), n});
+        child.waitForFinished(-1);
+    }
+    return 0;
+}
