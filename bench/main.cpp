@@ -192,13 +192,28 @@ int runSize(int argc, char **argv, int n)
     rows.push_back({"Tage zurueck", ms([&] { w->Check4->setChecked(true); }), rawStat});
     w->mnuAuswahlAus_Click();
     rows.push_back({"select all", ms([&] { w->mnuAuswahlEin_Click(); }), rawStat});
-    InputProbe::setInstance(nullptr);
-    w->mnuAuswahlAus_Click();
-    const double selectNoPoll = ms([&] { w->mnuAuswahlEin_Click(); });
-    InputProbe::setInstance(&probe);
-    w->mnuAuswahlAus_Click();
-    const double selectPoll = ms([&] { w->mnuAuswahlEin_Click(); });
-    rows.push_back({"select all: poll cost (with/without)", selectPoll, selectNoPoll});
+    // The poll's cost: a loop asks once per entry; the probe looks at the window system at most
+    // every 40 ms. One look costs what a probe that looks every time spends per look.
+    const double questions = ms([&] {
+        for (int i = 0; i < n; ++i)
+            probe.inputPending();
+        probe.loopEnded();
+    });
+    constexpr int looks = 200;
+    double perLook = 0;
+    {
+        EventInputProbe eager(0);
+        w->Command2->setText(QStringLiteral("1 %"));
+        perLook = ms([&] {
+            for (int i = 0; i < looks * 16; ++i) {
+                if (i % 16 == 0)
+                    w->Command2->setText(QStringLiteral("%1 %").arg(i % 100)); // something to repaint
+                eager.inputPending();
+            }
+            eager.loopEnded();
+        }) / looks;
+        w->Command2->setText(QStringLiteral("Vorschau"));
+    }
     rows.push_back({"details list: fill", ms([&] { w->Command1->click(); QCoreApplication::processEvents(); }),
                     rawStat});
     rows.push_back({"details list: sort by Groesse", ms([&] { w->form1->ColumnClick(2); }), rawStat});
@@ -211,6 +226,9 @@ int runSize(int argc, char **argv, int n)
     ::sync();
     rows.push_back({"save run, every model selected", ms([&] { w->Command5->click(); }), rawWrites});
     report(n, rows, startPeak, peakMb());
+    std::printf("pending-input poll: %d questions %.2f ms; one look at the window system %.3f ms, "
+                "at most one per 40 ms: %.1f %% of a long loop\n",
+                n, questions, perLook, 100.0 * perLook / 40.0);
     delete w;
     return 0;
 }

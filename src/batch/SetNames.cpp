@@ -2,6 +2,8 @@
 
 #include "platform/Win1252.h"
 
+#include <algorithm>
+
 namespace SetNames {
 
 QString modelStem(const QString &entry)
@@ -22,13 +24,11 @@ QString setName(const QString &entry)
     return name;
 }
 
-namespace {
-
-// Two or four digits, as the fixed-width date and time fields want them; QDateTime's
-// format strings would parse the pattern again for every file of a run.
+// QDateTime's format strings would parse the pattern again for every file of a run.
 void appendDigits(QString &out, int value, int width)
 {
-    char buf[8];
+    char buf[12];
+    width = std::clamp(width, 1, 11);
     for (int i = width - 1; i >= 0; --i) {
         buf[i] = char('0' + value % 10);
         value /= 10;
@@ -36,26 +36,28 @@ void appendDigits(QString &out, int value, int width)
     out.append(QLatin1StringView(buf, width));
 }
 
-} // namespace
+void appendDateTime(QString &out, const QDate &date, int hour, int minute, int second, QStringView sep)
+{
+    appendDigits(out, date.year(), 4);
+    out += QLatin1Char('-');
+    appendDigits(out, date.month(), 2);
+    out += QLatin1Char('-');
+    appendDigits(out, date.day(), 2);
+    out += QLatin1Char(' ');
+    appendDigits(out, hour, 2);
+    out += sep;
+    appendDigits(out, minute, 2);
+    out += sep;
+    appendDigits(out, second, 2);
+}
 
 QString dateSuffix(const QDateTime &t)
 {
-    const QDate d = t.date();
     const QTime h = t.time();
     QString out;
     out.reserve(21);
     out += QLatin1Char('[');
-    appendDigits(out, d.year(), 4);
-    out += QLatin1Char('-');
-    appendDigits(out, d.month(), 2);
-    out += QLatin1Char('-');
-    appendDigits(out, d.day(), 2);
-    out += QLatin1Char(' ');
-    appendDigits(out, h.hour(), 2);
-    out += QLatin1Char('.');
-    appendDigits(out, h.minute(), 2);
-    out += QLatin1Char('.');
-    appendDigits(out, h.second(), 2);
+    appendDateTime(out, t.date(), h.hour(), h.minute(), h.second(), u".");
     out += QLatin1Char(']');
     return out;
 }

@@ -26,6 +26,11 @@ QString timeSeparator(const QLocale &locale);
 // "So 13-02-2005 21:48:05Uhr" (line 3 of a set file, without "#Zerbalo ").
 QString stampText(const QLocale &locale, const QDateTime &t);
 
+// Appends a number with leading zeros to the given width (the fixed-width date fields).
+void appendDigits(QString &out, int value, int width);
+// Appends "yyyy-mm-dd hh" + sep + "nn" + sep + "ss".
+void appendDateTime(QString &out, const QDate &date, int hour, int minute, int second, QStringView sep);
+
 // Progress of index i of n as a whole percentage, a half rounding to the even neighbour.
 int progressPercent(int i, int n);
 

@@ -48,37 +48,13 @@ public:
     {
         QString out;
         out.reserve(24);
-        appendNumber(out, t.year, 4);
-        out += QLatin1Char('-');
-        appendNumber(out, t.month, 2);
-        out += QLatin1Char('-');
-        appendNumber(out, t.day, 2);
-        out += QLatin1Char(' ');
-        appendNumber(out, t.hour, 2);
-        out += m_timeSep;
-        appendNumber(out, t.minute, 2);
-        out += m_timeSep;
-        appendNumber(out, t.second, 2);
+        SetNames::appendDateTime(out, t.date(), t.hour, t.minute, t.second, m_timeSep);
         out += QLatin1Char(' ');
         out += m_weekdays[t.weekday >= 1 && t.weekday <= 7 ? t.weekday : 1];
         return out;
     }
 
 private:
-    static void appendNumber(QString &out, int value, int width)
-    {
-        char buf[12];
-        int n = 0;
-        do {
-            buf[n++] = char('0' + value % 10);
-            value /= 10;
-        } while (value > 0 && n < 11);
-        while (n < width)
-            buf[n++] = '0';
-        while (n > 0)
-            out += QLatin1Char(buf[--n]);
-    }
-
     QString m_group;
     QString m_timeSep;
     QString m_weekdays[8];
@@ -93,17 +69,7 @@ QString sizeText(const QLocale &locale, qint64 bytes)
 
 QString dateText(const QLocale &locale, const QDateTime &t)
 {
-    if (!t.isValid())
-        return {};
-    Fs::LocalTime l;
-    l.year = t.date().year();
-    l.month = t.date().month();
-    l.day = t.date().day();
-    l.hour = t.time().hour();
-    l.minute = t.time().minute();
-    l.second = t.time().second();
-    l.weekday = t.date().dayOfWeek();
-    return Formatter(locale).date(l);
+    return t.isValid() ? Formatter(locale).date(Fs::localTime(t)) : QString();
 }
 
 QString numberText(int nr)

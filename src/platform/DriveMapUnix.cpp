@@ -120,7 +120,12 @@ Listing &listingOf(const QString &hostDir)
 // name itself.
 QString findComponent(const QString &hostDir, QStringView name, DriveMap::Kind *kind)
 {
-    if (g_batchDepth == 0) {
+    // In a Batch a folder read once answers alone; until then, and outside a Batch, an exact
+    // name is found without reading a folder that may hold a hundred thousand files.
+    const auto known = g_listings.constFind(hostDir);
+    const bool trusted =
+        g_batchDepth > 0 && known != g_listings.constEnd() && known->trustedInBatch == g_batchGeneration;
+    if (!trusted) {
         const DriveMap::Kind exact = exactKind(joined(hostDir, name));
         if (exact != DriveMap::Kind::Missing) {
             *kind = exact;

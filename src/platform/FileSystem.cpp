@@ -325,15 +325,21 @@ LocalTime localTime(qint64 secsSinceEpoch)
     l.second = tm.tm_sec;
     l.weekday = tm.tm_wday == 0 ? 7 : tm.tm_wday;
 #else
-    const QDateTime d = QDateTime::fromSecsSinceEpoch(secsSinceEpoch);
-    l.year = d.date().year();
-    l.month = d.date().month();
-    l.day = d.date().day();
-    l.hour = d.time().hour();
-    l.minute = d.time().minute();
-    l.second = d.time().second();
-    l.weekday = d.date().dayOfWeek();
+    l = localTime(QDateTime::fromSecsSinceEpoch(secsSinceEpoch));
 #endif
+    return l;
+}
+
+LocalTime localTime(const QDateTime &t)
+{
+    LocalTime l;
+    l.year = t.date().year();
+    l.month = t.date().month();
+    l.day = t.date().day();
+    l.hour = t.time().hour();
+    l.minute = t.time().minute();
+    l.second = t.time().second();
+    l.weekday = t.date().dayOfWeek();
     return l;
 }
 

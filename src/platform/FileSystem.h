@@ -71,6 +71,7 @@ struct LocalTime {
     QDate date() const { return QDate(year, month, day); }
 };
 LocalTime localTime(qint64 secsSinceEpoch);
+LocalTime localTime(const QDateTime &t);
 
 // When a folder's list of names last changed (nanoseconds since the epoch), -1 when unknown.
 qint64 folderStamp(const QString &folder);
