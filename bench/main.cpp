@@ -141,8 +141,8 @@ int runSize(int argc, char **argv, int n)
     QDir(root).mkpath(QStringLiteral("dosdevices"));
     QDir(root).mkpath(QStringLiteral("drive_c/prog"));
     QFile::link(QStringLiteral("../drive_c"), root + QStringLiteral("/dosdevices/c:"));
-    const std::string topas = (root + QStringLiteral("/drive_c/topas")).toStdString();
-    for (const char *d : {"models", "batch", "pictures", "rawbatch"})
+    const std::string topas = QString(root + QStringLiteral("/drive_c/topas")).toStdString();
+    for (const char *d : {"models", "batch", "pictures", "rawbatch", "rawbatch2"})
         QDir().mkpath(QString::fromStdString(topas + "/" + d));
     const std::string setText(420, 'x');
     for (int i = 0; i < n; ++i) {
@@ -152,9 +152,10 @@ int runSize(int argc, char **argv, int n)
         writeFile(topas + "/batch/" + stem + ".set", setText);
         // The raw writes go into a folder just as full as the batch folder.
         writeFile(topas + "/rawbatch/" + stem + ".set", setText);
+        writeFile(topas + "/rawbatch2/" + stem + ".set", setText);
     }
     writeFile(topas + "/batch/batch.que", "");
-    writeFile((root + QStringLiteral("/drive_c/prog/BatchOrdner_Optionen.txt")).toStdString(),
+    writeFile(QString(root + QStringLiteral("/drive_c/prog/BatchOrdner_Optionen.txt")).toStdString(),
               "c:\\topas\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\n");
     DriveMap::setPrefix(root);
     AppInfo::setProgramFolder(QStringLiteral("c:\\prog"));
@@ -165,15 +166,17 @@ int runSize(int argc, char **argv, int n)
     const double rawRead = bestOf(3, [&] { rawDirRead(models); });
     const double rawStat = bestOf(3, [&] { rawStatLoop(models); });
     const double rawBatchRead = bestOf(3, [&] { rawDirRead(batch); });
-    int written = 0;
-    // Both write measurements start from a disk with nothing left to write back.
-    ::sync();
-    const double rawWrites = ms([&] {
-        for (int i = 0; i < n; ++i)
-            writeFile(topas + "/rawbatch/model_" + std::to_string(i) + "[2026-12-13 12.00.00].set", setText);
-        written = n;
-    });
-    Q_UNUSED(written);
+    // The raw writes, timed once before and once right after the program's run, since the
+    // disk's speed drifts with what it still has to write back.
+    const auto rawWritesInto = [&](const char *folder) {
+        ::sync();
+        return ms([&] {
+            for (int i = 0; i < n; ++i)
+                writeFile(topas + "/" + folder + "/model_" + std::to_string(i) + "[2026-12-13 12.00.00].set",
+                          setText);
+        });
+    };
+    const double rawWritesBefore = rawWritesInto("rawbatch");
 
     EventInputProbe probe;
     InputProbe::setInstance(&probe);
@@ -224,7 +227,9 @@ int runSize(int argc, char **argv, int n)
     w->Text2->setText(QString());
     w->mnuAuswahlEin_Click();
     ::sync();
-    rows.push_back({"save run, every model selected", ms([&] { w->Command5->click(); }), rawWrites});
+    const double saveRun = ms([&] { w->Command5->click(); });
+    const double rawWrites = (rawWritesBefore + rawWritesInto("rawbatch2")) / 2;
+    rows.push_back({"save run, every model selected", saveRun, rawWrites});
     report(n, rows, startPeak, peakMb());
     std::printf("pending-input poll: %d questions %.2f ms; one look at the window system %.3f ms, "
                 "at most one per 40 ms: %.1f %% of a long loop\n",

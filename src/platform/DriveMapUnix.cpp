@@ -23,6 +23,7 @@ struct Entry {
 struct Listing {
     qint64 mtimeNs = -1;
     int trustedInBatch = 0; // the Batch generation that already read or checked it
+    int exactLookups = 0;   // names looked up one by one in the current Batch
     QHash<QString, Entry> byLower;
 };
 
@@ -42,6 +43,15 @@ qint64 mtimeNs(const QString &hostDir)
     if (::stat(QFile::encodeName(hostDir).constData(), &st) != 0)
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The lower-case key of a name; most names are lower case already and need no copy.
+QString lowerKey(const QString &name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
+            return name.toLower();
+    return name;
 }
 
 DriveMap::Kind kindOf(mode_t mode)
@@ -93,9 +103,10 @@ void readListing(const QString &hostDir, Listing &l)
     l.byLower.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         // Where names differ only in letter case, the first in name order answers, every time.
-        auto it = l.byLower.find(names[i].toLower());
+        const QString key = lowerKey(names[i]);
+        auto it = l.byLower.find(key);
         if (it == l.byLower.end())
-            l.byLower.insert(names[i].toLower(), {names[i], kinds[i]});
+            l.byLower.insert(key, {names[i], kinds[i]});
         else if (names[i] < it->name)
             *it = {names[i], kinds[i]};
     }
@@ -111,39 +122,44 @@ Listing &listingOf(const QString &hostDir)
         l.mtimeNs = now;
         readListing(hostDir, l);
     }
-    if (g_batchDepth > 0)
+    if (g_batchDepth > 0) {
         l.trustedInBatch = g_batchGeneration;
+        l.exactLookups = 0;
+    }
     return l;
 }
 
 // The entry of hostDir whose name equals `name` ignoring case (an exact match first), or the
 // name itself.
-QString findComponent(const QString &hostDir, QStringView name, DriveMap::Kind *kind)
+QString findComponent(const QString &hostDir, const QString &name, DriveMap::Kind *kind)
 {
     // In a Batch a folder read once answers alone; until then, and outside a Batch, an exact
     // name is found without reading a folder that may hold a hundred thousand files.
-    const auto known = g_listings.constFind(hostDir);
-    const bool trusted =
-        g_batchDepth > 0 && known != g_listings.constEnd() && known->trustedInBatch == g_batchGeneration;
+    // A Batch that keeps asking in one folder reads it once instead of asking name by name.
+    bool trusted = false;
+    if (g_batchDepth > 0) {
+        Listing &l = g_listings[hostDir];
+        trusted = l.trustedInBatch == g_batchGeneration || ++l.exactLookups > 32;
+    }
     if (!trusted) {
         const DriveMap::Kind exact = exactKind(joined(hostDir, name));
         if (exact != DriveMap::Kind::Missing) {
             *kind = exact;
-            return name.toString();
+            return name;
         }
     }
     const Listing &l = listingOf(hostDir);
-    const auto it = l.byLower.constFind(name.toString().toLower());
+    const auto it = l.byLower.constFind(lowerKey(name));
     if (it == l.byLower.constEnd()) {
         *kind = DriveMap::Kind::Missing;
-        return name.toString();
+        return name;
     }
     // In a Batch the listing answers alone: an exact name wins over another spelling there too.
     if (g_batchDepth > 0 && it->name != name) {
         const DriveMap::Kind exact = exactKind(joined(hostDir, name));
         if (exact != DriveMap::Kind::Missing) {
             *kind = exact;
-            return name.toString();
+            return name;
         }
     }
     *kind = it->kind;
@@ -239,7 +255,7 @@ QString toHost(const QString &pathText, Kind *kind)
         qsizetype sep = pathText.size() - 1;
         while (sep >= 0 && pathText[sep] != QLatin1Char('\\') && pathText[sep] != QLatin1Char('/'))
             --sep;
-        const QStringView name = QStringView(pathText).mid(sep + 1);
+        const QString name = pathText.mid(sep + 1);
         if (sep > 2 && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")) {
             // Runs ask for many names in the same folder, usually spelt the same way.
             const QStringView folderText = QStringView(pathText).left(sep);
@@ -313,7 +329,7 @@ void noteCreated(const QString &hostPath, Kind kind)
     if (it == g_listings.end())
         return;
     const QString name = hostPath.mid(slash + 1);
-    const QString key = name.toLower();
+    const QString key = lowerKey(name);
     if (!it->byLower.contains(key))
         it->byLower.insert(key, {name, kind});
     // In a Batch the listing is trusted as it stands; afterwards it is checked again.

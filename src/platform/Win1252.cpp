@@ -51,6 +51,17 @@ void appendEncoded(QByteArray &out, QStringView text)
     const qsizetype at = out.size();
     out.resize(at + text.size());
     char *d = out.data() + at;
+    const char16_t *src = text.utf16();
+    // Nearly every text the program writes is plain ASCII: two simple passes the compiler can
+    // vectorise, and the table only for the rest.
+    char16_t high = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        high |= src[i];
+    if (high < 0x80) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            d[i] = char(src[i]);
+        return;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const int b = (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) ? c : byteFor(c);

@@ -143,7 +143,8 @@ void TestDesktop::desktopAndAutostartToggle()
     QVERIFY(f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo.lnk")));
     QVERIFY(w.mnuSymbolDesktop->isChecked());
     const QByteArray link = f.p.read(QStringLiteral("c/special/Desktop/Zerbalo.lnk"));
-    QVERIFY(link.contains("c:\\prog\\" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1()));
+    const QByteArray target = "c:\\prog\\" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1();
+    QVERIFY(link.contains(target));
     w.mnuSymbolDesktop->trigger();
     QVERIFY(!f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo.lnk")));
     QVERIFY(!w.mnuSymbolDesktop->isChecked());
