@@ -162,6 +162,7 @@ int runSize(int argc, char **argv, int n)
 
     const std::string models = topas + "/models";
     const std::string batch = topas + "/batch";
+    ::sync(); // the set-up's files written back before anything is timed
     rawStatLoop(models); // warm the caches for both sides alike
     const double rawRead = bestOf(3, [&] { rawDirRead(models); });
     const double rawStat = bestOf(3, [&] { rawStatLoop(models); });
@@ -182,6 +183,7 @@ int runSize(int argc, char **argv, int n)
     InputProbe::setInstance(&probe);
     std::vector<Row> rows;
     frmMain *w = nullptr;
+    ::sync();
     const double startUp = ms([&] {
         w = new frmMain;
         w->show();
