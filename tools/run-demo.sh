@@ -2,7 +2,7 @@
 # Builds the program and starts it on a fresh demo prefix (demo/prefix).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup-packages.sh --gui
+tools/setup-packages.sh
 cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 rm -rf demo

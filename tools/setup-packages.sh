@@ -2,7 +2,6 @@
 # Installs the Debian packages that building, running and testing need, when they are missing.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev liblnk-utils)
-[ "${1:-}" = "--gui" ] && packages+=(xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

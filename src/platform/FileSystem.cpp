@@ -221,15 +221,6 @@ QDateTime fileDateTime(const QString &path)
     return fi.exists() ? fi.lastModified() : QDateTime();
 }
 
-QDateTime dateCreated(const QString &path)
-{
-    const QFileInfo fi(DriveMap::toHost(path));
-    if (!fi.exists())
-        return {};
-    const QDateTime born = fi.birthTime();
-    return born.isValid() ? born : fi.lastModified();
-}
-
 QString extensionName(const QString &path)
 {
     const qsizetype sep = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));

@@ -37,7 +37,6 @@ bool deleteFile(const QString &path);
 qint64 fileLen(const QString &path);
 // Invalid when the file cannot be read.
 QDateTime fileDateTime(const QString &path);
-QDateTime dateCreated(const QString &path);
 
 // The text after the last "." of the last component, without the dot.
 QString extensionName(const QString &path);
