@@ -83,7 +83,9 @@ void FileListBox::selectEntries(const std::vector<int> &indices)
         while (k + 1 < indices.size() && indices[k + 1] == last + 1)
             last = indices[++k];
         ++k;
-        if (first >= 0 && last < m_names.size())
+        // Numbers beyond the end select nothing; the ones before it still count.
+        last = std::min(last, int(m_names.size()) - 1);
+        if (first >= 0 && first <= last)
             sel.select(m_model->index(first), m_model->index(last));
     }
     if (!sel.isEmpty())

@@ -63,11 +63,11 @@ void TestWidgets::listBoxSelectionInOneStep()
     FileListBox box(FileListBox::Mode::Extended);
     box.setPath(QStringLiteral("c:\\m"));
     QSignalSpy changes(box.selectionModel(), &QItemSelectionModel::selectionChanged);
-    box.selectEntries({1, 2, 3, 6});
+    box.selectEntries({1, 2, 3, 6, 7, 8, 9});
     QCOMPARE(changes.count(), 1);
     const std::vector<bool> flags = box.selectionFlags();
-    QCOMPARE(flags, std::vector<bool>({false, true, true, true, false, false, true, false}));
-    QCOMPARE(box.selectedCount(), 4);
+    QCOMPARE(flags, std::vector<bool>({false, true, true, true, false, false, true, true}));
+    QCOMPARE(box.selectedCount(), 5);
     box.setSelected(2, false);
     QVERIFY(!box.selected(2));
     box.refresh();
