@@ -1,6 +1,6 @@
 #include "Shortcuts.h"
 
-#include "SpecialFolders.h"
+#include "ShellFolders.h"
 #include "core/AppInfo.h"
 #include "platform/FileSystem.h"
 
@@ -11,19 +11,19 @@ namespace Shortcuts {
 
 QString desktopLink()
 {
-    return SpecialFolders::path(QStringLiteral("Desktop")) + QLatin1Char('\\') + AppInfo::productName() +
+    return ShellFolders::path(QStringLiteral("Desktop")) + QLatin1Char('\\') + AppInfo::productName() +
            QStringLiteral(".lnk");
 }
 
 QString autostartLink()
 {
-    return SpecialFolders::path(QStringLiteral("Startup")) + QLatin1Char('\\') + AppInfo::productName() +
+    return ShellFolders::path(QStringLiteral("Startup")) + QLatin1Char('\\') + AppInfo::productName() +
            QStringLiteral(".lnk");
 }
 
 QString startMenuLink()
 {
-    return SpecialFolders::path(QStringLiteral("StartMenu")) + QStringLiteral("\\programme\\") +
+    return ShellFolders::path(QStringLiteral("StartMenu")) + QStringLiteral("\\programme\\") +
            AppInfo::productName() + QStringLiteral(".lnk");
 }
 

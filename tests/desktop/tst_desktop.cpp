@@ -3,7 +3,7 @@
 #include "desktop/ExternalPrograms.h"
 #include "desktop/ShellLink.h"
 #include "desktop/Shortcuts.h"
-#include "desktop/SpecialFolders.h"
+#include "desktop/ShellFolders.h"
 #include "platform/Launcher.h"
 #include "platform/ProcessLauncher.h"
 
@@ -23,7 +23,7 @@ private slots:
     {
         Launcher::setInstance(nullptr);
         launcher = RecordingLauncher();
-        SpecialFolders::setRootForTests(QString());
+        ShellFolders::setRootForTests(QString());
     }
 
     void shellLinkReadByIndependentReader();
@@ -135,7 +135,7 @@ void TestDesktop::desktopAndAutostartToggle()
     MainFixture f;
     f.p.mkdir(QStringLiteral("c/special/Desktop"));
     f.p.mkdir(QStringLiteral("c/special/Startup"));
-    SpecialFolders::setRootForTests(QStringLiteral("c:\\special"));
+    ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     frmMain &w = f.start();
     w.mnuDatei_Opened();
     QVERIFY(!w.mnuSymbolDesktop->isChecked());
@@ -157,7 +157,7 @@ void TestDesktop::startMenuEntryAsksFirst()
 {
     MainFixture f;
     f.p.mkdir(QStringLiteral("c/special/StartMenu/programme"));
-    SpecialFolders::setRootForTests(QStringLiteral("c:\\special"));
+    ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     frmMain &w = f.start();
     w.mnuStartProgramme->trigger();
     QCOMPARE(f.shownTexts(), QStringList{"Programm merken.\r\nEintrag in Start-Programme?\r\n"});
@@ -176,7 +176,7 @@ void TestDesktop::startMenuWithoutProgrammeFolder()
 {
     MainFixture f;
     f.p.mkdir(QStringLiteral("c/special/StartMenu"));
-    SpecialFolders::setRootForTests(QStringLiteral("c:\\special"));
+    ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     frmMain &w = f.start();
     f.prompter.answers.push_back(Prompter::Ok);
     w.mnuStartProgramme->trigger();
@@ -190,7 +190,7 @@ void TestDesktop::marksFollowOutsideChanges()
     MainFixture f;
     f.p.mkdir(QStringLiteral("c/special/Desktop"));
     f.p.mkdir(QStringLiteral("c/special/StartMenu/programme"));
-    SpecialFolders::setRootForTests(QStringLiteral("c:\\special"));
+    ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     frmMain &w = f.start();
     f.p.write(QStringLiteral("c/special/Desktop/Zerbalo.lnk"), "x");
     f.p.write(QStringLiteral("c/special/StartMenu/programme/zerbalo.LNK"), "x");

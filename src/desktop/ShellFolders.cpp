@@ -1,4 +1,4 @@
-#include "SpecialFolders.h"
+#include "ShellFolders.h"
 
 #include "platform/DriveMap.h"
 
@@ -10,7 +10,7 @@ namespace {
 QString g_root;
 }
 
-namespace SpecialFolders {
+namespace ShellFolders {
 
 QString path(const QString &name)
 {
@@ -45,4 +45,4 @@ void setRootForTests(const QString &pathText)
     g_root = pathText;
 }
 
-} // namespace SpecialFolders
+} // namespace ShellFolders
