@@ -6,6 +6,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/InputProbe.h"
+#include "platform/Win1252.h"
 
 SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::function<void(int)> &progress)
 {
