@@ -51,9 +51,18 @@ QByteArray bytes(const Names &n, const SharedState &o, const QLocale &locale, co
     QByteArray out;
     out.reserve(640);
     buildLines(n, o, SetNames::stampText(locale, written), [&out](std::initializer_list<QStringView> pieces) {
+        qsizetype length = 2;
         for (QStringView p : pieces)
-            Win1252::appendEncoded(out, p);
-        out.append("\r\n", 2);
+            length += p.size();
+        qsizetype at = out.size();
+        out.resize(at + length);
+        char *d = out.data();
+        for (QStringView p : pieces) {
+            Win1252::encodeInto(d + at, p);
+            at += p.size();
+        }
+        d[at] = '\r';
+        d[at + 1] = '\n';
     });
     return out;
 }

@@ -27,13 +27,14 @@ QString setName(const QString &entry)
 // QDateTime's format strings would parse the pattern again for every file of a run.
 void appendDigits(QString &out, int value, int width)
 {
-    char buf[12];
     width = std::clamp(width, 1, 11);
+    const qsizetype at = out.size();
+    out.resize(at + width);
+    QChar *d = out.data() + at;
     for (int i = width - 1; i >= 0; --i) {
-        buf[i] = char('0' + value % 10);
+        d[i] = QChar(char16_t(u'0' + value % 10));
         value /= 10;
     }
-    out.append(QLatin1StringView(buf, width));
 }
 
 void appendDateTime(QString &out, const QDate &date, int hour, int minute, int second, QStringView sep)

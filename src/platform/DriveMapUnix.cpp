@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <memory>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,7 +29,26 @@ struct Listing {
     QHash<QString, Entry> byLower;
 };
 
-QHash<QString, Listing> g_listings;
+// Held by pointer so that a Listing stays where it is while the table grows.
+QHash<QString, std::shared_ptr<Listing>> g_listings;
+// The folder asked about last: runs ask thousands of times in the same one.
+QString g_lastListingFolder;
+Listing *g_lastListing = nullptr;
+
+Listing *listingEntry(const QString &hostDir, bool create)
+{
+    if (g_lastListing && hostDir == g_lastListingFolder)
+        return g_lastListing;
+    auto it = g_listings.find(hostDir);
+    if (it == g_listings.end()) {
+        if (!create)
+            return nullptr;
+        it = g_listings.insert(hostDir, std::make_shared<Listing>());
+    }
+    g_lastListingFolder = hostDir;
+    g_lastListing = it->get();
+    return g_lastListing;
+}
 QHash<QChar, QString> g_driveRoots;
 int g_batchDepth = 0;
 int g_batchGeneration = 0;
@@ -114,7 +135,7 @@ void readListing(const QString &hostDir, Listing &l)
 
 Listing &listingOf(const QString &hostDir)
 {
-    Listing &l = g_listings[hostDir];
+    Listing &l = *listingEntry(hostDir, true);
     if (g_batchDepth > 0 && l.trustedInBatch == g_batchGeneration)
         return l;
     const qint64 now = mtimeNs(hostDir);
@@ -138,7 +159,7 @@ QString findComponent(const QString &hostDir, const QString &name, DriveMap::Kin
     // A Batch that keeps asking in one folder reads it once instead of asking name by name.
     bool trusted = false;
     if (g_batchDepth > 0) {
-        Listing &l = g_listings[hostDir];
+        Listing &l = *listingEntry(hostDir, true);
         trusted = l.trustedInBatch == g_batchGeneration || ++l.exactLookups > 32;
     }
     if (!trusted) {
@@ -325,8 +346,8 @@ void noteCreated(const QString &hostPath, Kind kind)
     ++g_changeCount;
     const qsizetype slash = hostPath.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash == 0 ? QStringLiteral("/") : hostPath.left(slash);
-    auto it = g_listings.find(folder);
-    if (it == g_listings.end())
+    Listing *it = listingEntry(folder, false);
+    if (!it)
         return;
     const QString name = hostPath.mid(slash + 1);
     const QString key = lowerKey(name);
@@ -340,8 +361,8 @@ void noteRemoved(const QString &hostPath)
 {
     ++g_changeCount;
     const QFileInfo fi(hostPath);
-    auto it = g_listings.find(fi.absolutePath());
-    if (it == g_listings.end())
+    Listing *it = listingEntry(fi.absolutePath(), false);
+    if (!it)
         return;
     it->byLower.remove(fi.fileName().toLower());
     it->mtimeNs = g_batchDepth > 0 ? -1 : mtimeNs(fi.absolutePath());
@@ -350,6 +371,8 @@ void noteRemoved(const QString &hostPath)
 void clearCache()
 {
     g_listings.clear();
+    g_lastListing = nullptr;
+    g_lastListingFolder.clear();
     g_driveRoots.clear();
     g_resolvedFolders.clear();
     g_lastFolderText.clear();

@@ -46,11 +46,8 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-void appendEncoded(QByteArray &out, QStringView text)
+void encodeInto(char *d, QStringView text)
 {
-    const qsizetype at = out.size();
-    out.resize(at + text.size());
-    char *d = out.data() + at;
     const char16_t *src = text.utf16();
     // Nearly every text the program writes is plain ASCII: two simple passes the compiler can
     // vectorise, and the table only for the rest.
@@ -63,10 +60,17 @@ void appendEncoded(QByteArray &out, QStringView text)
         return;
     }
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = src[i];
         const int b = (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) ? c : byteFor(c);
         d[i] = static_cast<char>(b < 0 ? '?' : b);
     }
+}
+
+void appendEncoded(QByteArray &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    encodeInto(out.data() + at, text);
 }
 
 bool canEncode(const QString &text)

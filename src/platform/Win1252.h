@@ -12,6 +12,8 @@ QString decode(const QByteArray &bytes);
 QByteArray encode(const QString &text);
 // Appends the text's bytes to `out`.
 void appendEncoded(QByteArray &out, QStringView text);
+// Writes the text's bytes to `out`, which has room for text.size() bytes.
+void encodeInto(char *out, QStringView text);
 // True when every character of the text has a Windows-1252 byte.
 bool canEncode(const QString &text);
 
