@@ -13,6 +13,10 @@ namespace DriveMap {
 void setPrefix(const QString &hostFolder);
 QString prefix();
 
+// A name in lower case, the key of case-insensitive lookups; most names are lower case
+// already and need no copy.
+QString lowerKey(const QString &name);
+
 // What a path text names, where the lookup found out on the way.
 enum class Kind { Missing, File, Folder, Unknown };
 

@@ -66,14 +66,7 @@ qint64 mtimeNs(const QString &hostDir)
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The lower-case key of a name; most names are lower case already and need no copy.
-QString lowerKey(const QString &name)
-{
-    for (QChar c : name)
-        if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
-            return name.toLower();
-    return name;
-}
+using DriveMap::lowerKey;
 
 DriveMap::Kind kindOf(mode_t mode)
 {
@@ -249,6 +242,14 @@ QString toHostUncached(const QString &pathText, DriveMap::Kind *kind)
 } // namespace
 
 namespace DriveMap {
+
+QString lowerKey(const QString &name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
+            return name.toLower();
+    return name;
+}
 
 void setPrefix(const QString &hostFolder)
 {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <numeric>
+#include <string_view>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -337,7 +338,7 @@ LocalTime localTime(const QDateTime &t)
 bool matchesPattern(const QString &name, const QString &patterns)
 {
     const QStringList lowered = splitPatterns(patterns.isEmpty() ? QStringLiteral("*.*") : patterns);
-    return matchesLowered(lowered, name.toLower());
+    return matchesLowered(lowered, DriveMap::lowerKey(name));
 }
 
 QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden)
@@ -349,7 +350,7 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     QStringList names;
     QStringList keys;
     const auto take = [&](const QString &n) {
-        QString key = n.toLower();
+        QString key = DriveMap::lowerKey(n);
         if (matchesLowered(lowered, key)) {
             names.append(n);
             keys.append(std::move(key));
@@ -383,16 +384,26 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     for (const QString &n : all)
         take(n);
 #endif
-    std::vector<qsizetype> order(names.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int c = keys[a].compare(keys[b]);
-        return c != 0 ? c < 0 : names[a] < names[b];
+    // Sorting a hundred thousand names is most of a listing's cost: compare plain UTF-16 views
+    // held side by side rather than going through QStringList for each comparison.
+    struct Item {
+        std::u16string_view key;
+        std::u16string_view name;
+        qsizetype index;
+    };
+    std::vector<Item> items;
+    items.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        items.push_back({std::u16string_view(reinterpret_cast<const char16_t *>(keys[i].utf16()), size_t(keys[i].size())),
+                         std::u16string_view(reinterpret_cast<const char16_t *>(names[i].utf16()), size_t(names[i].size())), i});
+    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : a.name < b.name;
     });
     QStringList sorted;
     sorted.reserve(names.size());
-    for (qsizetype i : order)
-        sorted.append(names[i]);
+    for (const Item &item : items)
+        sorted.append(names[item.index]);
     return sorted;
 }
 
