@@ -243,14 +243,6 @@ QString toHostUncached(const QString &pathText, DriveMap::Kind *kind)
 
 namespace DriveMap {
 
-QString lowerKey(const QString &name)
-{
-    for (QChar c : name)
-        if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
-            return name.toLower();
-    return name;
-}
-
 void setPrefix(const QString &hostFolder)
 {
     g_prefix = hostFolder;

@@ -28,14 +28,6 @@ QString fromHost(const QString &hostPath)
 void noteCreated(const QString &, Kind) { ++g_changes; }
 void noteRemoved(const QString &) { ++g_changes; }
 void clearCache() {}
-QString lowerKey(const QString &name)
-{
-    for (QChar c : name)
-        if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z'))
-            return name.toLower();
-    return name;
-}
-
 int batchGeneration() { return g_depth > 0 ? g_generation : 0; }
 int changeCount() { return g_changes; }
 Batch::Batch()
