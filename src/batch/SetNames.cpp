@@ -85,21 +85,22 @@ QString timeSeparator(const QLocale &locale)
     return sep.isEmpty() ? QStringLiteral(":") : sep;
 }
 
-QString stampText(const QLocale &locale, const QDateTime &t)
+const LocalePieces &localePieces(const QLocale &locale)
 {
-    // A run writes thousands of these: the locale's pieces are looked up once per locale.
-    struct Pieces {
-        QString locale;
-        QString sep;
-        QString weekdays[8];
-    };
-    static Pieces cached;
-    if (cached.locale != locale.bcp47Name() || cached.sep.isEmpty()) {
-        cached.locale = locale.bcp47Name();
-        cached.sep = timeSeparator(locale);
+    static LocalePieces cached;
+    const QString name = locale.bcp47Name();
+    if (cached.locale != name || cached.timeSeparator.isEmpty()) {
+        cached.locale = name;
+        cached.timeSeparator = timeSeparator(locale);
         for (int d = 1; d <= 7; ++d)
             cached.weekdays[d] = shortWeekday(locale, QDate(2024, 1, d)); // 1 January 2024 was a Monday
     }
+    return cached;
+}
+
+QString stampText(const QLocale &locale, const QDateTime &t)
+{
+    const LocalePieces &cached = localePieces(locale);
     const QDate d = t.date();
     const QTime h = t.time();
     QString out = cached.weekdays[d.dayOfWeek()];
@@ -112,9 +113,9 @@ QString stampText(const QLocale &locale, const QDateTime &t)
     appendDigits(out, d.year(), 4);
     out += QLatin1Char(' ');
     appendDigits(out, h.hour(), 2);
-    out += cached.sep;
+    out += cached.timeSeparator;
     appendDigits(out, h.minute(), 2);
-    out += cached.sep;
+    out += cached.timeSeparator;
     appendDigits(out, h.second(), 2);
     out += QStringLiteral("Uhr");
     return out;

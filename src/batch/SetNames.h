@@ -23,6 +23,15 @@ QString dateSuffix(const QDateTime &t);
 QString shortWeekday(const QLocale &locale, const QDate &d);
 // The locale's separator between hours and minutes.
 QString timeSeparator(const QLocale &locale);
+
+// The locale's time separator and short weekday names (index 1 = Monday ... 7 = Sunday),
+// looked up once per locale: runs format thousands of dates.
+struct LocalePieces {
+    QString locale;
+    QString timeSeparator;
+    QString weekdays[8];
+};
+const LocalePieces &localePieces(const QLocale &locale);
 // "So 13-02-2005 21:48:05Uhr" (line 3 of a set file, without "#Zerbalo ").
 QString stampText(const QLocale &locale, const QDateTime &t);
 

@@ -25,10 +25,8 @@ class Formatter
 {
 public:
     explicit Formatter(const QLocale &locale)
-        : m_group(locale.groupSeparator()), m_timeSep(SetNames::timeSeparator(locale))
+        : m_group(locale.groupSeparator()), m_pieces(SetNames::localePieces(locale))
     {
-        for (int d = 1; d <= 7; ++d)
-            m_weekdays[d] = SetNames::shortWeekday(locale, QDate(2024, 1, d)); // 1 January 2024 was a Monday
     }
 
     QString size(qint64 bytes) const
@@ -48,16 +46,15 @@ public:
     {
         QString out;
         out.reserve(24);
-        SetNames::appendDateTime(out, t.date(), t.hour, t.minute, t.second, m_timeSep);
+        SetNames::appendDateTime(out, t.date(), t.hour, t.minute, t.second, m_pieces.timeSeparator);
         out += QLatin1Char(' ');
-        out += m_weekdays[t.weekday >= 1 && t.weekday <= 7 ? t.weekday : 1];
+        out += m_pieces.weekdays[t.weekday >= 1 && t.weekday <= 7 ? t.weekday : 1];
         return out;
     }
 
 private:
     QString m_group;
-    QString m_timeSep;
-    QString m_weekdays[8];
+    SetNames::LocalePieces m_pieces; // a copy: the shared one follows the last locale asked for
 };
 
 } // namespace

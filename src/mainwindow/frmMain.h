@@ -184,7 +184,9 @@ private:
     void Load();
     void updateClock();
     void setSetPaneText(const QString &text);
-    void applyDateSelection(const std::vector<int> &hits, const QString &lines);
+    // Selects the models whose change date `take` accepts (by days before today), lists their
+    // set names in the batch pane and returns how many there are.
+    int selectByChangeDate(const std::function<bool(int daysAgo)> &take);
 
     // True while the set pane shows the text of `Datei` as loaded (and perhaps edited).
     bool m_setPaneHoldsDatei = false;

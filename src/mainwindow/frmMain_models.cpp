@@ -50,10 +50,22 @@ void frmMain::Text2_Change()
     Label3->setText(QString::number(File1->listCount()) + QStringLiteral(" Dateien"));
 }
 
-void frmMain::applyDateSelection(const std::vector<int> &hits, const QString &lines)
+int frmMain::selectByChangeDate(const std::function<bool(int daysAgo)> &take)
 {
+    const QDate today = Clock::instance().now().date();
+    std::vector<int> hits;
+    QString lines;
+    const QStringList &names = File1->entries();
+    const std::vector<Fs::FileStat> stats = Fs::statFiles(File1->path(), names);
+    for (int i = 0; i < names.size(); ++i) {
+        if (stats[i].ok && take(int(Fs::localTime(stats[i].modified).date().daysTo(today)))) {
+            lines += dateFilterLine(names[i]);
+            hits.push_back(i);
+        }
+    }
     RichTextBox1->setText(lines);
     File1->selectEntries(hits);
+    return int(hits.size());
 }
 
 void frmMain::Check3_Click()
@@ -65,20 +77,9 @@ void frmMain::Check3_Click()
     Check4->setChecked(false);
     WaitCursor wait;
     RichTextBox1->setVisible(false);
-    const QDate today = Clock::instance().now().date();
-    std::vector<int> hits;
-    QString lines;
-    const QStringList &names = File1->entries();
-    const std::vector<Fs::FileStat> stats = Fs::statFiles(File1->path(), names);
-    for (int i = 0; i < names.size(); ++i) {
-        if (stats[i].ok && Fs::localTime(stats[i].modified).date() == today) {
-            lines += dateFilterLine(names[i]);
-            hits.push_back(i);
-        }
-    }
-    applyDateSelection(hits, lines);
+    const int count = selectByChangeDate([](int daysAgo) { return daysAgo == 0; });
     RichTextBox1->setVisible(true);
-    Label4->setText(QString::number(hits.size()) + QStringLiteral(" von Heute"));
+    Label4->setText(QString::number(count) + QStringLiteral(" von Heute"));
 }
 
 void frmMain::Check4_Click()
@@ -91,19 +92,8 @@ void frmMain::Check4_Click()
     Check3->setChecked(false);
     WaitCursor wait;
     const double days = leadingNumber(Text3->text());
-    const QDate today = Clock::instance().now().date();
-    std::vector<int> hits;
-    QString lines;
-    const QStringList &names = File1->entries();
-    const std::vector<Fs::FileStat> stats = Fs::statFiles(File1->path(), names);
-    for (int i = 0; i < names.size(); ++i) {
-        if (stats[i].ok && Fs::localTime(stats[i].modified).date().daysTo(today) <= days) {
-            lines += dateFilterLine(names[i]);
-            hits.push_back(i);
-        }
-    }
-    applyDateSelection(hits, lines);
-    Label4->setText(QString::number(hits.size()) + QStringLiteral(" seit ") + Text3->text() +
+    const int count = selectByChangeDate([days](int daysAgo) { return daysAgo <= days; });
+    Label4->setText(QString::number(count) + QStringLiteral(" seit ") + Text3->text() +
                     QStringLiteral(" Tagen"));
     RichTextBox1->setVisible(true);
 }
