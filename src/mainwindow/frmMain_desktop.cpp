@@ -59,21 +59,29 @@ void frmMain::mnuDatei_Opened()
     mnuSchalter->setChecked(switchSetting() == 1);
 }
 
+namespace {
+
+// The toggles decide by the item's mark, not by asking the file system again. A checkable
+// action has already flipped its mark when it is triggered: an unmarked item had its mark.
+void toggleShortcut(const QAction *item, const QString &link)
+{
+    if (!item->isChecked())
+        Shortcuts::remove(link);
+    else
+        Shortcuts::create(link);
+}
+
+} // namespace
+
 void frmMain::DesktopSymbolUmschalten()
 {
-    if (!mnuSymbolDesktop->isChecked())
-        Shortcuts::remove(Shortcuts::desktopLink());
-    else
-        Shortcuts::create(Shortcuts::desktopLink());
+    toggleShortcut(mnuSymbolDesktop, Shortcuts::desktopLink());
     SymbolMenueAktualisieren();
 }
 
 void frmMain::AutostartSymbolUmschalten()
 {
-    if (!mnuAutostart->isChecked())
-        Shortcuts::remove(Shortcuts::autostartLink());
-    else
-        Shortcuts::create(Shortcuts::autostartLink());
+    toggleShortcut(mnuAutostart, Shortcuts::autostartLink());
     SymbolMenueAktualisieren();
 }
 
