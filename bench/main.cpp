@@ -3,8 +3,8 @@
 //   zerbalo_bench [SIZE...]        (default 1000 10000 100000)
 
 #include "core/AppInfo.h"
-#include "details/Form1.h"
-#include "mainwindow/frmMain.h"
+#include "details/DetailsWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/DriveMap.h"
 #include "platform/EventInputProbe.h"
@@ -182,21 +182,21 @@ int runSize(int argc, char **argv, int n)
     EventInputProbe probe;
     InputProbe::setInstance(&probe);
     std::vector<Row> rows;
-    frmMain *w = nullptr;
+    MainWindow *w = nullptr;
     ::sync();
     const double startUp = ms([&] {
-        w = new frmMain;
+        w = new MainWindow;
         w->show();
         QCoreApplication::processEvents();
     });
     const long startPeak = peakMb();
     rows.push_back({"start-up to shown window", startUp, rawRead + rawStat});
 
-    w->Check3->setChecked(false);
-    rows.push_back({"Heute", ms([&] { w->Check3->setChecked(true); }), rawStat});
-    rows.push_back({"Tage zurueck", ms([&] { w->Check4->setChecked(true); }), rawStat});
-    w->mnuAuswahlAus_Click();
-    rows.push_back({"select all", ms([&] { w->mnuAuswahlEin_Click(); }), rawStat});
+    w->todayBox->setChecked(false);
+    rows.push_back({"Heute", ms([&] { w->todayBox->setChecked(true); }), rawStat});
+    rows.push_back({"Tage zurueck", ms([&] { w->daysBackBox->setChecked(true); }), rawStat});
+    w->clearModelSelection();
+    rows.push_back({"select all", ms([&] { w->selectAllModels(); }), rawStat});
     // The poll's cost: a loop asks once per entry; the probe looks at the window system at most
     // every 40 ms. One look costs what a probe that looks every time spends per look.
     const double questions = ms([&] {
@@ -208,28 +208,28 @@ int runSize(int argc, char **argv, int n)
     double perLook = 0;
     {
         EventInputProbe eager(0);
-        w->Command2->setText(QStringLiteral("1 %"));
+        w->previewButton->setText(QStringLiteral("1 %"));
         perLook = ms([&] {
             for (int i = 0; i < looks * 16; ++i) {
                 if (i % 16 == 0)
-                    w->Command2->setText(QStringLiteral("%1 %").arg(i % 100)); // something to repaint
+                    w->previewButton->setText(QStringLiteral("%1 %").arg(i % 100)); // something to repaint
                 eager.inputPending();
             }
             eager.loopEnded();
         }) / looks;
-        w->Command2->setText(QStringLiteral("Vorschau"));
+        w->previewButton->setText(QStringLiteral("Vorschau"));
     }
-    rows.push_back({"details list: fill", ms([&] { w->Command1->click(); QCoreApplication::processEvents(); }),
+    rows.push_back({"details list: fill", ms([&] { w->detailsButton->click(); QCoreApplication::processEvents(); }),
                     rawStat});
-    rows.push_back({"details list: sort by Groesse", ms([&] { w->form1->ColumnClick(2); }), rawStat});
+    rows.push_back({"details list: sort by Groesse", ms([&] { w->detailsWindow->sortByColumn(2); }), rawStat});
     rows.push_back({"details list: fill + sort", rows[rows.size() - 2].app + rows.back().app, rawStat});
-    rows.push_back({"pattern change", ms([&] { w->Text2->setText(QStringLiteral("model")); }), rawRead});
-    rows.push_back({"set list of the batch folder", ms([&] { w->Check7->setChecked(true); }), rawBatchRead});
-    w->Check3->setChecked(false);
-    w->Text2->setText(QString());
-    w->mnuAuswahlEin_Click();
+    rows.push_back({"pattern change", ms([&] { w->criterionEdit->setText(QStringLiteral("model")); }), rawRead});
+    rows.push_back({"set list of the batch folder", ms([&] { w->setFilesBox->setChecked(true); }), rawBatchRead});
+    w->todayBox->setChecked(false);
+    w->criterionEdit->setText(QString());
+    w->selectAllModels();
     ::sync();
-    const double saveRun = ms([&] { w->Command5->click(); });
+    const double saveRun = ms([&] { w->saveJobsButton->click(); });
     const double rawWrites = (rawWritesBefore + rawWritesInto("rawbatch2")) / 2;
     rows.push_back({"save run, every model selected", saveRun, rawWrites});
     report(n, rows, startPeak, peakMb());

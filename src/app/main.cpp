@@ -1,4 +1,4 @@
-#include "mainwindow/frmMain.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/EventInputProbe.h"
 #include "platform/Launcher.h"
 #include "platform/ProcessLauncher.h"
@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     Launcher::setInstance(&launcher);
     EventInputProbe probe;
     InputProbe::setInstance(&probe);
-    frmMain w;
+    MainWindow w;
     w.show();
     return app.exec();
 }

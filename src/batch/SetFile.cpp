@@ -21,12 +21,12 @@ void buildLines(const SetFile::Names &n, const SharedState &o, const QString &st
     put({u"ModelName ", n.modelFolder, u"\\", n.modelStem, u".mdl"});
     put({});
     put({u"#High-Res Options"});
-    put({u"PictureName ", n.picturesFolder, n.pictureStem, u".", o.BatchFileType});
-    put({o.BatchFileTypeText, o.BatchFileType});
-    put({o.BatchAspectRatioText, o.BatchAspectRatio});
-    put({o.BatchResolutionText, o.BatchResolution});
-    put({o.BatchBitDepthText, o.BatchBitDepth});
-    put({o.BatchCompressionText, o.BatchCompression});
+    put({u"PictureName ", n.picturesFolder, n.pictureStem, u".", o.fileType});
+    put({o.fileTypeKey, o.fileType});
+    put({o.aspectRatioKey, o.aspectRatio});
+    put({o.resolutionKey, o.resolution});
+    put({o.bitDepthKey, o.bitDepth});
+    put({o.compressionKey, o.compression});
 }
 
 } // namespace

@@ -18,33 +18,33 @@ void applyLine(SharedState &s, const QString &line, int position)
     const QString lower = line.toLower();
     const bool hasExe = lower.contains(QLatin1String(".exe"));
     if (lower.trimmed().endsWith(QLatin1String(".exe")) || (position == 4 && hasExe)) {
-        s.Programmpfad = line;
+        s.programPath = line;
         return;
     }
     bool recognised = false;
     if (lower.contains(QLatin1String("\\batch"))) {
-        s.Batchpfad = line;
+        s.batchFolder = line;
         recognised = true;
     }
     if (lower.contains(QLatin1String("\\models"))) {
-        s.Modelpfad = line;
+        s.modelsFolder = line;
         recognised = true;
     }
     if (lower.contains(QLatin1String("\\pictures"))) {
-        s.Picturespfad = line;
+        s.picturesFolder = line;
         recognised = true;
     }
     if (hasExe) {
-        s.Programmpfad = line;
+        s.programPath = line;
         recognised = true;
     }
     if (recognised)
         return;
     switch (position) {
-    case 1: s.Batchpfad = line; break;
-    case 2: s.Modelpfad = line; break;
-    case 3: s.Picturespfad = line; break;
-    case 4: s.Programmpfad = line; break;
+    case 1: s.batchFolder = line; break;
+    case 2: s.modelsFolder = line; break;
+    case 3: s.picturesFolder = line; break;
+    case 4: s.programPath = line; break;
     default: break;
     }
 }

@@ -18,14 +18,14 @@ struct KeyWord {
 
 // Searched in this order in the lower-case line; a later match overwrites an earlier one.
 const std::array<KeyWord, 8> keyWords = {{
-    {"filetyp", &SharedState::BatchFileTypeText, &SharedState::BatchFileType, "FileType ", true},
-    {"aspectratio", &SharedState::BatchAspectRatioText, &SharedState::BatchAspectRatio, "AspectRatio ", true},
-    {"resolution", &SharedState::BatchResolutionText, &SharedState::BatchResolution, "Resolution ", true},
-    {"bitdepth", &SharedState::BatchBitDepthText, &SharedState::BatchBitDepth, "BitDepth ", false},
-    {"compression", &SharedState::BatchCompressionText, &SharedState::BatchCompression, "Compression ", true},
-    {"size", &SharedState::BatchAspectRatioText, &SharedState::BatchAspectRatio, "Size ", true},
-    {"pixelperinch", &SharedState::BatchResolutionText, &SharedState::BatchResolution, "PixelPerInch ", true},
-    {"imagepreview", &SharedState::BatchCompressionText, &SharedState::BatchCompression, "ImagePreview ", true},
+    {"filetyp", &SharedState::fileTypeKey, &SharedState::fileType, "FileType ", true},
+    {"aspectratio", &SharedState::aspectRatioKey, &SharedState::aspectRatio, "AspectRatio ", true},
+    {"resolution", &SharedState::resolutionKey, &SharedState::resolution, "Resolution ", true},
+    {"bitdepth", &SharedState::bitDepthKey, &SharedState::bitDepth, "BitDepth ", false},
+    {"compression", &SharedState::compressionKey, &SharedState::compression, "Compression ", true},
+    {"size", &SharedState::aspectRatioKey, &SharedState::aspectRatio, "Size ", true},
+    {"pixelperinch", &SharedState::resolutionKey, &SharedState::resolution, "PixelPerInch ", true},
+    {"imagepreview", &SharedState::compressionKey, &SharedState::compression, "ImagePreview ", true},
 }};
 
 } // namespace
@@ -63,7 +63,7 @@ void applyLine(SharedState &s, const QString &line)
     }
 }
 
-void IniLesen(SharedState &s)
+void read(SharedState &s)
 {
     const QString folder = AppInfo::programFolder() + QLatin1Char('\\');
     if (!Fs::folderExists(folder))
@@ -73,19 +73,19 @@ void IniLesen(SharedState &s)
         for (const QString &line : TextLines::split(r.bytes))
             applyLine(s, line);
     }
-    StandardOptionen(s);
+    applyDefaultOptions(s);
 }
 
 QByteArray bytes(const SharedState &s)
 {
-    return TextLines::join({sectionLine(), s.BatchFileTypeText + s.BatchFileType,
-                            s.BatchAspectRatioText + s.BatchAspectRatio,
-                            s.BatchResolutionText + s.BatchResolution,
-                            s.BatchBitDepthText + s.BatchBitDepth,
-                            s.BatchCompressionText + s.BatchCompression});
+    return TextLines::join({sectionLine(), s.fileTypeKey + s.fileType,
+                            s.aspectRatioKey + s.aspectRatio,
+                            s.resolutionKey + s.resolution,
+                            s.bitDepthKey + s.bitDepth,
+                            s.compressionKey + s.compression});
 }
 
-bool IniSchreiben(const SharedState &s)
+bool write(const SharedState &s)
 {
     return Fs::writeFileAtomic(filePath(), bytes(s));
 }

@@ -18,12 +18,12 @@ QString sectionLine();
 // Applies one line of the file to the option pairs by the eight key words.
 void applyLine(SharedState &s, const QString &line);
 
-// IniLesen: reads the file into the pairs (a pair no line sets keeps its value), then fills
-// the gaps with StandardOptionen.
-void IniLesen(SharedState &s);
+// Reads the file into the pairs (a pair no line sets keeps its value), then fills
+// the gaps with applyDefaultOptions.
+void read(SharedState &s);
 
 QByteArray bytes(const SharedState &s);
-// IniSchreiben: replaces the file as a whole; false when it could not be written.
-bool IniSchreiben(const SharedState &s);
+// Replaces the file as a whole; false when it could not be written.
+bool write(const SharedState &s);
 
 } // namespace RenderOptions

@@ -8,16 +8,16 @@ void fill(QString &field, const char *fallback)
 }
 } // namespace
 
-void StandardOptionen(SharedState &s)
+void applyDefaultOptions(SharedState &s)
 {
-    fill(s.BatchFileType, "TGA");
-    fill(s.BatchAspectRatio, "3x4");
-    fill(s.BatchResolution, "640x480");
-    fill(s.BatchBitDepth, "32 - bits(RGBA)");
-    fill(s.BatchCompression, "On");
-    fill(s.BatchFileTypeText, "FileType ");
-    fill(s.BatchAspectRatioText, "AspectRatio ");
-    fill(s.BatchResolutionText, "Resolution ");
-    fill(s.BatchBitDepthText, "BitDepth ");
-    fill(s.BatchCompressionText, "Compression ");
+    fill(s.fileType, "TGA");
+    fill(s.aspectRatio, "3x4");
+    fill(s.resolution, "640x480");
+    fill(s.bitDepth, "32 - bits(RGBA)");
+    fill(s.compression, "On");
+    fill(s.fileTypeKey, "FileType ");
+    fill(s.aspectRatioKey, "AspectRatio ");
+    fill(s.resolutionKey, "Resolution ");
+    fill(s.bitDepthKey, "BitDepth ");
+    fill(s.compressionKey, "Compression ");
 }

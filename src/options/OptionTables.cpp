@@ -55,19 +55,19 @@ Rebuild rebuild(SharedState &s, const QString &fileTypeText)
         if (!fileTypeText.contains(t.name, Qt::CaseSensitive))
             continue;
         r.matched = &t;
-        s.BatchAspectRatioText = t.aspectKey;
-        s.BatchResolutionText = t.resolutionKey;
-        s.BatchBitDepthText = QStringLiteral("BitDepth ");
-        s.BatchCompressionText = t.compressionKey;
+        s.aspectRatioKey = t.aspectKey;
+        s.resolutionKey = t.resolutionKey;
+        s.bitDepthKey = QStringLiteral("BitDepth ");
+        s.compressionKey = t.compressionKey;
         r.aspectEntries = t.aspectEntries;
         r.resolutionEntries = t.resolutionEntries;
         r.bitDepthEntries = t.bitDepthEntries;
     }
-    if (s.StandadINI) {
-        r.texts[0] = s.BatchAspectRatio;
-        r.texts[1] = s.BatchResolution;
-        r.texts[2] = s.BatchBitDepth;
-        r.texts[3] = s.BatchCompression;
+    if (s.keepStoredOptions) {
+        r.texts[0] = s.aspectRatio;
+        r.texts[1] = s.resolution;
+        r.texts[2] = s.bitDepth;
+        r.texts[3] = s.compression;
     } else if (r.matched) {
         r.texts[0] = r.matched->aspectDefault;
         r.texts[1] = r.matched->resolutionDefault;
@@ -80,9 +80,9 @@ Rebuild rebuild(SharedState &s, const QString &fileTypeText)
 QString exampleText(const SharedState &s, const QString &modelFolder, const QLocale &locale, const QDateTime &now)
 {
     SetFile::Names n;
-    n.batchFolder = s.Batchpfad;
+    n.batchFolder = s.batchFolder;
     n.modelFolder = modelFolder;
-    n.picturesFolder = s.Picturespfad;
+    n.picturesFolder = s.picturesFolder;
     n.modelStem = QStringLiteral("DATEINAME");
     n.pictureStem = QStringLiteral("DATEINAME");
     n.setStem = QStringLiteral("DATEINAME");

@@ -36,7 +36,7 @@ struct Rebuild {
 };
 
 // Applies the matched type's key texts to the pairs and works out what the boxes show:
-// the held values when StandadINI is set, otherwise the type's defaults (empty without a match).
+// the held values when keepStoredOptions is set, otherwise the type's defaults (empty without a match).
 Rebuild rebuild(SharedState &s, const QString &fileTypeText);
 
 // The example set file with the placeholder "DATEINAME", every line ended by LF.

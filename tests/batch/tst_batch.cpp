@@ -16,7 +16,7 @@ SaveRun::Input exampleInput(const QStringList &entries, const QList<int> &select
     in.batchFolder = QStringLiteral("c:\\topas\\batch\\");
     in.picturesFolder = QStringLiteral("d:\\pictures\\");
     in.modelFolder = QStringLiteral("d:\\models");
-    StandardOptionen(in.options);
+    applyDefaultOptions(in.options);
     in.entries = entries;
     in.isSelected = [selected](int i) { return selected.contains(i); };
     return in;
@@ -187,7 +187,7 @@ void TestBatch::pictureTestLooksForTgaWhateverTheType()
     p.write(QStringLiteral("d/pictures/a.TGA"), "x");
     p.write(QStringLiteral("d/pictures/b.TIF"), "x");
     SaveRun::Input in = exampleInput({"a.mdl", "b.mdl"}, {0, 1});
-    in.options.BatchFileType = QStringLiteral("TIF");
+    in.options.fileType = QStringLiteral("TIF");
     SaveRun::run(in, QLocale(), {});
     QVERIFY(p.read(QStringLiteral("c/topas/batch/a.set")).contains("PictureName d:\\pictures\\a[2005-02-13 21.48.05].TIF\r\n"));
     QVERIFY(p.read(QStringLiteral("c/topas/batch/b.set")).contains("PictureName d:\\pictures\\b.TIF\r\n"));

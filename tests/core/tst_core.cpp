@@ -11,7 +11,7 @@ class TestCore : public QObject
 {
     Q_OBJECT
 private slots:
-    void standardOptionenFillsOnlyEmpty();
+    void defaultOptionsFillOnlyEmpty();
     void leadingNumber_data();
     void leadingNumber();
     void textLinesSplit_data();
@@ -31,22 +31,22 @@ private slots:
     void iniRoundTrip();
 };
 
-void TestCore::standardOptionenFillsOnlyEmpty()
+void TestCore::defaultOptionsFillOnlyEmpty()
 {
     SharedState s;
-    s.BatchFileType = QStringLiteral("TIF");
-    s.BatchCompressionText = QStringLiteral("ImagePreview ");
-    StandardOptionen(s);
-    QCOMPARE(s.BatchFileType, QStringLiteral("TIF"));
-    QCOMPARE(s.BatchAspectRatio, QStringLiteral("3x4"));
-    QCOMPARE(s.BatchResolution, QStringLiteral("640x480"));
-    QCOMPARE(s.BatchBitDepth, QStringLiteral("32 - bits(RGBA)"));
-    QCOMPARE(s.BatchCompression, QStringLiteral("On"));
-    QCOMPARE(s.BatchFileTypeText, QStringLiteral("FileType "));
-    QCOMPARE(s.BatchAspectRatioText, QStringLiteral("AspectRatio "));
-    QCOMPARE(s.BatchResolutionText, QStringLiteral("Resolution "));
-    QCOMPARE(s.BatchBitDepthText, QStringLiteral("BitDepth "));
-    QCOMPARE(s.BatchCompressionText, QStringLiteral("ImagePreview "));
+    s.fileType = QStringLiteral("TIF");
+    s.compressionKey = QStringLiteral("ImagePreview ");
+    applyDefaultOptions(s);
+    QCOMPARE(s.fileType, QStringLiteral("TIF"));
+    QCOMPARE(s.aspectRatio, QStringLiteral("3x4"));
+    QCOMPARE(s.resolution, QStringLiteral("640x480"));
+    QCOMPARE(s.bitDepth, QStringLiteral("32 - bits(RGBA)"));
+    QCOMPARE(s.compression, QStringLiteral("On"));
+    QCOMPARE(s.fileTypeKey, QStringLiteral("FileType "));
+    QCOMPARE(s.aspectRatioKey, QStringLiteral("AspectRatio "));
+    QCOMPARE(s.resolutionKey, QStringLiteral("Resolution "));
+    QCOMPARE(s.bitDepthKey, QStringLiteral("BitDepth "));
+    QCOMPARE(s.compressionKey, QStringLiteral("ImagePreview "));
 }
 
 void TestCore::leadingNumber_data()
@@ -132,12 +132,12 @@ void TestCore::folderReadingRule()
     TestPrefix p;
     p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), file.toLatin1());
     SharedState s;
-    s.Batchpfad = QStringLiteral("B0");
-    s.Modelpfad = QStringLiteral("M0");
-    s.Picturespfad = QStringLiteral("P0");
-    s.Programmpfad = QStringLiteral("X0");
+    s.batchFolder = QStringLiteral("B0");
+    s.modelsFolder = QStringLiteral("M0");
+    s.picturesFolder = QStringLiteral("P0");
+    s.programPath = QStringLiteral("X0");
     FolderSettings::read(s);
-    QCOMPARE(QStringList({s.Batchpfad, s.Modelpfad, s.Picturespfad, s.Programmpfad}), expected);
+    QCOMPARE(QStringList({s.batchFolder, s.modelsFolder, s.picturesFolder, s.programPath}), expected);
 }
 
 void TestCore::folderFileWrittenThenRead()
@@ -149,22 +149,22 @@ void TestCore::folderFileWrittenThenRead()
              QByteArray("e:\\jobs\\\r\nd:\\Modelle f\xfcr Kunden\\\r\nd:\\pictures\\\r\nc:\\topas\\batch\\x.exe\r\n"));
     SharedState s;
     FolderSettings::read(s);
-    QCOMPARE(s.Batchpfad, QStringLiteral("e:\\jobs\\"));
-    QCOMPARE(s.Modelpfad, QStringLiteral("d:\\Modelle für Kunden\\"));
-    QCOMPARE(s.Picturespfad, QStringLiteral("d:\\pictures\\"));
-    QCOMPARE(s.Programmpfad, QStringLiteral("c:\\topas\\batch\\x.exe"));
+    QCOMPARE(s.batchFolder, QStringLiteral("e:\\jobs\\"));
+    QCOMPARE(s.modelsFolder, QStringLiteral("d:\\Modelle für Kunden\\"));
+    QCOMPARE(s.picturesFolder, QStringLiteral("d:\\pictures\\"));
+    QCOMPARE(s.programPath, QStringLiteral("c:\\topas\\batch\\x.exe"));
 }
 
 void TestCore::folderFileMissingOrEmptyChangesNothing()
 {
     TestPrefix p;
     SharedState s;
-    s.Batchpfad = QStringLiteral("keep");
+    s.batchFolder = QStringLiteral("keep");
     FolderSettings::read(s);
-    QCOMPARE(s.Batchpfad, QStringLiteral("keep"));
+    QCOMPARE(s.batchFolder, QStringLiteral("keep"));
     p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "");
     FolderSettings::read(s);
-    QCOMPARE(s.Batchpfad, QStringLiteral("keep"));
+    QCOMPARE(s.batchFolder, QStringLiteral("keep"));
 }
 
 void TestCore::iniReader_data()
@@ -191,15 +191,15 @@ void TestCore::iniReader()
     QFETCH(QString, key);
     QFETCH(QString, value);
     SharedState s;
-    s.BatchFileTypeText = QStringLiteral("K");
-    s.BatchFileType = QStringLiteral("V");
+    s.fileTypeKey = QStringLiteral("K");
+    s.fileType = QStringLiteral("V");
     RenderOptions::applyLine(s, line);
     const QHash<QString, std::pair<QString *, QString *>> pairs = {
-        {QStringLiteral("type"), {&s.BatchFileTypeText, &s.BatchFileType}},
-        {QStringLiteral("aspect"), {&s.BatchAspectRatioText, &s.BatchAspectRatio}},
-        {QStringLiteral("res"), {&s.BatchResolutionText, &s.BatchResolution}},
-        {QStringLiteral("bit"), {&s.BatchBitDepthText, &s.BatchBitDepth}},
-        {QStringLiteral("comp"), {&s.BatchCompressionText, &s.BatchCompression}}};
+        {QStringLiteral("type"), {&s.fileTypeKey, &s.fileType}},
+        {QStringLiteral("aspect"), {&s.aspectRatioKey, &s.aspectRatio}},
+        {QStringLiteral("res"), {&s.resolutionKey, &s.resolution}},
+        {QStringLiteral("bit"), {&s.bitDepthKey, &s.bitDepth}},
+        {QStringLiteral("comp"), {&s.compressionKey, &s.compression}}};
     QCOMPARE(*pairs[pair].first, key);
     QCOMPARE(*pairs[pair].second, value);
 }
@@ -208,12 +208,12 @@ void TestCore::iniMissingFileGivesDefaults()
 {
     TestPrefix p;
     SharedState s;
-    RenderOptions::IniLesen(s);
-    QCOMPARE(s.BatchFileTypeText + s.BatchFileType, QStringLiteral("FileType TGA"));
-    QCOMPARE(s.BatchAspectRatioText + s.BatchAspectRatio, QStringLiteral("AspectRatio 3x4"));
-    QCOMPARE(s.BatchResolutionText + s.BatchResolution, QStringLiteral("Resolution 640x480"));
-    QCOMPARE(s.BatchBitDepthText + s.BatchBitDepth, QStringLiteral("BitDepth 32 - bits(RGBA)"));
-    QCOMPARE(s.BatchCompressionText + s.BatchCompression, QStringLiteral("Compression On"));
+    RenderOptions::read(s);
+    QCOMPARE(s.fileTypeKey + s.fileType, QStringLiteral("FileType TGA"));
+    QCOMPARE(s.aspectRatioKey + s.aspectRatio, QStringLiteral("AspectRatio 3x4"));
+    QCOMPARE(s.resolutionKey + s.resolution, QStringLiteral("Resolution 640x480"));
+    QCOMPARE(s.bitDepthKey + s.bitDepth, QStringLiteral("BitDepth 32 - bits(RGBA)"));
+    QCOMPARE(s.compressionKey + s.compression, QStringLiteral("Compression On"));
 }
 
 void TestCore::iniMissingBitDepthLineKeepsValue()
@@ -222,16 +222,16 @@ void TestCore::iniMissingBitDepthLineKeepsValue()
     p.write(QStringLiteral("c/prog/Batch_Optionen.ini"),
             "[Einstellungen Zerbalo V1.0.23]\r\nAspectRatio 3x4\r\nSize 8.5x11.0in.\r\n");
     SharedState s;
-    s.BatchBitDepthText = QStringLiteral("BitDepth ");
-    s.BatchBitDepth = QStringLiteral("8-bits (Gray)");
-    RenderOptions::IniLesen(s);
-    QCOMPARE(s.BatchBitDepth, QStringLiteral("8-bits (Gray)"));
+    s.bitDepthKey = QStringLiteral("BitDepth ");
+    s.bitDepth = QStringLiteral("8-bits (Gray)");
+    RenderOptions::read(s);
+    QCOMPARE(s.bitDepth, QStringLiteral("8-bits (Gray)"));
     // The later line decides the pair, key text included.
-    QCOMPARE(s.BatchAspectRatioText + s.BatchAspectRatio, QStringLiteral("Size 8.5x11.0in."));
+    QCOMPARE(s.aspectRatioKey + s.aspectRatio, QStringLiteral("Size 8.5x11.0in."));
 
     p.write(QStringLiteral("c/prog/Batch_Optionen.ini"), "Size 8.5x11.0in.\r\nAspectRatio 3x4\r\n");
-    RenderOptions::IniLesen(s);
-    QCOMPARE(s.BatchAspectRatioText + s.BatchAspectRatio, QStringLiteral("AspectRatio 3x4"));
+    RenderOptions::read(s);
+    QCOMPARE(s.aspectRatioKey + s.aspectRatio, QStringLiteral("AspectRatio 3x4"));
 }
 
 void TestCore::iniFoundUnderOtherLetterCase()
@@ -239,10 +239,10 @@ void TestCore::iniFoundUnderOtherLetterCase()
     TestPrefix p;
     p.write(QStringLiteral("c/prog/batch_optionen.ini"), "FileType EPS\r\n");
     SharedState s;
-    RenderOptions::IniLesen(s);
-    QCOMPARE(s.BatchFileType, QStringLiteral("EPS"));
-    s.BatchFileType = QStringLiteral("TIF");
-    QVERIFY(RenderOptions::IniSchreiben(s));
+    RenderOptions::read(s);
+    QCOMPARE(s.fileType, QStringLiteral("EPS"));
+    s.fileType = QStringLiteral("TIF");
+    QVERIFY(RenderOptions::write(s));
     QCOMPARE(QDir(p.host(QStringLiteral("c/prog"))).entryList(QDir::Files), QStringList{"batch_optionen.ini"});
     QVERIFY(p.read(QStringLiteral("c/prog/batch_optionen.ini")).contains("FileType TIF"));
 }
@@ -251,17 +251,17 @@ void TestCore::iniWriterBytes()
 {
     TestPrefix p;
     SharedState s;
-    s.BatchFileTypeText = QStringLiteral("FileType ");
-    s.BatchFileType = QStringLiteral("EPS");
-    s.BatchAspectRatioText = QStringLiteral("Size ");
-    s.BatchAspectRatio = QStringLiteral("8.5x11.0in.");
-    s.BatchResolutionText = QStringLiteral("PixelPerInch ");
-    s.BatchResolution = QStringLiteral("150");
-    s.BatchBitDepthText = QStringLiteral("BitDepth ");
-    s.BatchBitDepth = QStringLiteral("24-bits (RGB)");
-    s.BatchCompressionText = QStringLiteral("ImagePreview ");
-    s.BatchCompression = QString();
-    QVERIFY(RenderOptions::IniSchreiben(s));
+    s.fileTypeKey = QStringLiteral("FileType ");
+    s.fileType = QStringLiteral("EPS");
+    s.aspectRatioKey = QStringLiteral("Size ");
+    s.aspectRatio = QStringLiteral("8.5x11.0in.");
+    s.resolutionKey = QStringLiteral("PixelPerInch ");
+    s.resolution = QStringLiteral("150");
+    s.bitDepthKey = QStringLiteral("BitDepth ");
+    s.bitDepth = QStringLiteral("24-bits (RGB)");
+    s.compressionKey = QStringLiteral("ImagePreview ");
+    s.compression = QString();
+    QVERIFY(RenderOptions::write(s));
     QCOMPARE(p.read(QStringLiteral("c/prog/batch_optionen.ini")),
              QByteArray("[Einstellungen Zerbalo V1.0.23]\r\nFileType EPS\r\nSize 8.5x11.0in.\r\n"
                         "PixelPerInch 150\r\nBitDepth 24-bits (RGB)\r\nImagePreview \r\n"));
@@ -271,16 +271,16 @@ void TestCore::iniRoundTrip()
 {
     TestPrefix p;
     SharedState s;
-    StandardOptionen(s);
-    s.BatchResolution = QStringLiteral("700 x 500");
-    s.BatchBitDepth = QStringLiteral("16-bits (RGBA 1-Bit Alpha)");
-    QVERIFY(RenderOptions::IniSchreiben(s));
+    applyDefaultOptions(s);
+    s.resolution = QStringLiteral("700 x 500");
+    s.bitDepth = QStringLiteral("16-bits (RGBA 1-Bit Alpha)");
+    QVERIFY(RenderOptions::write(s));
     SharedState back;
-    RenderOptions::IniLesen(back);
-    QCOMPARE(back.BatchResolution, QStringLiteral("700x500"));
-    QCOMPARE(back.BatchBitDepth, s.BatchBitDepth);
-    QCOMPARE(back.BatchFileType, s.BatchFileType);
-    QCOMPARE(back.BatchCompressionText, s.BatchCompressionText);
+    RenderOptions::read(back);
+    QCOMPARE(back.resolution, QStringLiteral("700x500"));
+    QCOMPARE(back.bitDepth, s.bitDepth);
+    QCOMPARE(back.fileType, s.fileType);
+    QCOMPARE(back.compressionKey, s.compressionKey);
 }
 
 QTEST_GUILESS_MAIN(TestCore)

@@ -136,21 +136,21 @@ void TestDesktop::desktopAndAutostartToggle()
     f.p.mkdir(QStringLiteral("c/special/Desktop"));
     f.p.mkdir(QStringLiteral("c/special/Startup"));
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
-    frmMain &w = f.start();
-    w.mnuDatei_Opened();
-    QVERIFY(!w.mnuSymbolDesktop->isChecked());
-    w.mnuSymbolDesktop->trigger();
+    MainWindow &w = f.start();
+    w.fileMenuOpened();
+    QVERIFY(!w.desktopIconAction->isChecked());
+    w.desktopIconAction->trigger();
     QVERIFY(f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo.lnk")));
-    QVERIFY(w.mnuSymbolDesktop->isChecked());
+    QVERIFY(w.desktopIconAction->isChecked());
     const QByteArray link = f.p.read(QStringLiteral("c/special/Desktop/Zerbalo.lnk"));
     const QByteArray target = "c:\\prog\\" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1();
     QVERIFY(link.contains(target));
-    w.mnuSymbolDesktop->trigger();
+    w.desktopIconAction->trigger();
     QVERIFY(!f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo.lnk")));
-    QVERIFY(!w.mnuSymbolDesktop->isChecked());
-    w.mnuAutostart->trigger();
+    QVERIFY(!w.desktopIconAction->isChecked());
+    w.autostartAction->trigger();
     QVERIFY(f.p.exists(QStringLiteral("c/special/Startup/Zerbalo.lnk")));
-    QVERIFY(w.mnuAutostart->isChecked());
+    QVERIFY(w.autostartAction->isChecked());
 }
 
 void TestDesktop::startMenuEntryAsksFirst()
@@ -158,16 +158,16 @@ void TestDesktop::startMenuEntryAsksFirst()
     MainFixture f;
     f.p.mkdir(QStringLiteral("c/special/StartMenu/programme"));
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
-    frmMain &w = f.start();
-    w.mnuStartProgramme->trigger();
+    MainWindow &w = f.start();
+    w.startMenuAction->trigger();
     QCOMPARE(f.shownTexts(), QStringList{"Programm merken.\r\nEintrag in Start-Programme?\r\n"});
     QCOMPARE(f.prompter.shown.back().title, QStringLiteral("Zerbalo"));
     QVERIFY(!f.p.exists(QStringLiteral("c/special/StartMenu/programme/Zerbalo.lnk")));
     f.prompter.answers.push_back(Prompter::Ok);
-    w.mnuStartProgramme->trigger();
+    w.startMenuAction->trigger();
     QVERIFY(f.p.exists(QStringLiteral("c/special/StartMenu/programme/Zerbalo.lnk")));
     // Removing asks nothing.
-    w.mnuStartProgramme->trigger();
+    w.startMenuAction->trigger();
     QCOMPARE(f.prompter.shown.size(), size_t(2));
     QVERIFY(!f.p.exists(QStringLiteral("c/special/StartMenu/programme/Zerbalo.lnk")));
 }
@@ -177,12 +177,12 @@ void TestDesktop::startMenuWithoutProgrammeFolder()
     MainFixture f;
     f.p.mkdir(QStringLiteral("c/special/StartMenu"));
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     f.prompter.answers.push_back(Prompter::Ok);
-    w.mnuStartProgramme->trigger();
+    w.startMenuAction->trigger();
     QVERIFY(!f.p.exists(QStringLiteral("c/special/StartMenu/programme")));
-    w.mnuDatei_Opened();
-    QVERIFY(!w.mnuStartProgramme->isChecked());
+    w.fileMenuOpened();
+    QVERIFY(!w.startMenuAction->isChecked());
 }
 
 void TestDesktop::marksFollowOutsideChanges()
@@ -191,25 +191,25 @@ void TestDesktop::marksFollowOutsideChanges()
     f.p.mkdir(QStringLiteral("c/special/Desktop"));
     f.p.mkdir(QStringLiteral("c/special/StartMenu/programme"));
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     f.p.write(QStringLiteral("c/special/Desktop/Zerbalo.lnk"), "x");
     f.p.write(QStringLiteral("c/special/StartMenu/programme/zerbalo.LNK"), "x");
-    w.mnuDatei_Opened();
-    QVERIFY(w.mnuSymbolDesktop->isChecked());
-    QVERIFY(w.mnuStartProgramme->isChecked());
-    QVERIFY(!w.mnuAutostart->isChecked());
+    w.fileMenuOpened();
+    QVERIFY(w.desktopIconAction->isChecked());
+    QVERIFY(w.startMenuAction->isChecked());
+    QVERIFY(!w.autostartAction->isChecked());
     QFile::remove(f.p.host(QStringLiteral("c/special/Desktop/Zerbalo.lnk")));
-    w.SymbolMenueAktualisieren();
-    QVERIFY(!w.mnuSymbolDesktop->isChecked());
+    w.refreshShortcutMarks();
+    QVERIFY(!w.desktopIconAction->isChecked());
 }
 
 void TestDesktop::cancelStartsNothing()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    w.Command7->click();
-    w.mnuCADProgrammSetup->trigger();
+    w.startTopasButton->click();
+    w.topasSetupAction->trigger();
     QCOMPARE(f.prompter.shown.size(), size_t(2));
     QVERIFY(f.prompter.shown[0].defaultCancel);
     QVERIFY(launcher.runs.isEmpty() && launcher.starts.isEmpty());
@@ -219,10 +219,10 @@ void TestDesktop::cancelStartsNothing()
 void TestDesktop::topasStartEndsProgram()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
     f.prompter.answers.push_back(Prompter::Ok);
-    w.mnuCADProgrammstarten->trigger();
+    w.startTopasAction->trigger();
     QCOMPARE(launcher.runs, QStringList{"\"c:\\topas\\tpdta.exe\""});
     QVERIFY(!w.isVisible());
 }
@@ -230,13 +230,13 @@ void TestDesktop::topasStartEndsProgram()
 void TestDesktop::topasRetriesByShortPath()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    w.s.Programmpfad = QStringLiteral("c:\\Program Files\\tpdta.exe");
+    w.state.programPath = QStringLiteral("c:\\Program Files\\tpdta.exe");
     launcher.failing << QStringLiteral("\"c:\\Program Files\\tpdta.exe\"");
     launcher.shortPaths << QStringLiteral("c:\\PROGRA~1\\tpdta.exe");
     f.prompter.answers.push_back(Prompter::Ok);
-    w.mnuCADProgrammstarten->trigger();
+    w.startTopasAction->trigger();
     QCOMPARE(launcher.starts, QStringList{"c:\\PROGRA~1\\tpdta.exe"});
     QVERIFY(!w.isVisible());
 }
@@ -244,12 +244,12 @@ void TestDesktop::topasRetriesByShortPath()
 void TestDesktop::failedTopasStartKeepsProgramOpen()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    w.s.Programmpfad = QStringLiteral("c:\\fehlt\\tpdta.exe");
+    w.state.programPath = QStringLiteral("c:\\fehlt\\tpdta.exe");
     launcher.failing << QStringLiteral("\"c:\\fehlt\\tpdta.exe\"");
     f.prompter.answers.push_back(Prompter::Ok);
-    w.mnuCADProgrammstarten->trigger();
+    w.startTopasAction->trigger();
     // No blank in the path: no second attempt.
     QVERIFY(launcher.starts.isEmpty());
     QVERIFY(w.isVisible());
@@ -261,13 +261,13 @@ void TestDesktop::failedTopasStartKeepsProgramOpen()
 void TestDesktop::setupFailureShownInStatus()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    w.s.Programmpfad = QStringLiteral("c:\\Topas 5\\tpdta.exe");
+    w.state.programPath = QStringLiteral("c:\\Topas 5\\tpdta.exe");
     launcher.failing << QStringLiteral("\"c:\\Topas 5\\setup.exe\"");
     launcher.failing << QStringLiteral("c:\\Topas 5\\setup.exe");
     f.prompter.answers.push_back(Prompter::Ok);
-    w.mnuCADProgrammSetup->trigger();
+    w.topasSetupAction->trigger();
     QCOMPARE(f.prompter.shown.front().text.section(QStringLiteral("\r\n"), 0, 0),
              QStringLiteral("c:\\Topas 5\\tpdta.exe Setup.exe"));
     QCOMPARE(launcher.starts, QStringList{"c:\\Topas 5\\setup.exe"});
@@ -278,13 +278,13 @@ void TestDesktop::setupFailureShownInStatus()
 void TestDesktop::explorerAndHomepage()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.mnuExplorer->trigger();
-    w.mnuHomepage->trigger();
+    MainWindow &w = f.start();
+    w.explorerAction->trigger();
+    w.homepageAction->trigger();
     QCOMPARE(launcher.runs, QStringList({"explorer c:\\topas\\models\\", ExternalPrograms::homepage()}));
-    QCOMPARE(w.mnuHomepage->text(), ExternalPrograms::homepage());
+    QCOMPARE(w.homepageAction->text(), ExternalPrograms::homepage());
     launcher.failing << QStringLiteral("explorer c:\\topas\\models\\");
-    w.Command4->click();
+    w.explorerButton->click();
     QCOMPARE(w.status(), QStringLiteral("FEHLER. Datei oder Programm [Explorer] nicht gefunden."));
 }
 

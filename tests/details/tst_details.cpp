@@ -1,7 +1,7 @@
 #include "MainFixture.h"
 
 #include "details/DetailRows.h"
-#include "details/Form1.h"
+#include "details/DetailsWindow.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -89,12 +89,12 @@ struct DetailsFixture : MainFixture {
         model(QStringLiteral("a.MDL"), 1, QByteArray(2 * 1024, 'x'));
         model(QStringLiteral("c.mdl"), 0, QByteArray(2 * 1024 + 100, 'x'));
         start();
-        w->Check3->setChecked(false);
-        w->mnuListenansicht->trigger();
-        d = w->form1;
+        w->todayBox->setChecked(false);
+        w->detailsAction->trigger();
+        d = w->detailsWindow;
     }
     QStringList names() const { return d->columnTexts(0); }
-    Form1 *d = nullptr;
+    DetailsWindow *d = nullptr;
 };
 
 } // namespace
@@ -110,8 +110,8 @@ void TestDetails::fillShowsEveryEntry()
     QCOMPARE(f.d->columnTexts(5), QStringList({"000000", "000001", "000002"}));
     QCOMPARE(f.d->columnTexts(6), QStringList({"2048", "12288", "2148"}));
     QCOMPARE(f.d->columnTexts(4).value(0), DetailRows::dateText(QLocale(), f.now().addDays(-1)));
-    QVERIFY(f.d->ListView1->isColumnHidden(6));
-    QVERIFY(f.d->Panel1->text().endsWith(QStringLiteral("Mauspfeil   Esc=Abbrechen")));
+    QVERIFY(f.d->detailsView->isColumnHidden(6));
+    QVERIFY(f.d->messagePanel->text().endsWith(QStringLiteral("Mauspfeil   Esc=Abbrechen")));
 }
 
 void TestDetails::sortEveryColumnBothWays_data()
@@ -129,33 +129,33 @@ void TestDetails::sortEveryColumnBothWays()
     QFETCH(int, position);
     QFETCH(QStringList, descending);
     DetailsFixture f;
-    f.d->Markieren();
+    f.d->markSelectedModels();
     // The first click after an activation sorts descending, the next ascending.
-    f.d->ColumnClick(position);
+    f.d->sortByColumn(position);
     QVERIFY(!f.d->ascending());
     QCOMPARE(f.names(), descending);
     QStringList ascending = descending;
     std::reverse(ascending.begin(), ascending.end());
-    f.d->ListView1->header()->sectionClicked(position - 1);
+    f.d->detailsView->header()->sectionClicked(position - 1);
     QCOMPARE(f.names(), ascending);
     // "Nr." ascending restores the list's order.
-    f.d->ColumnClick(6);
-    f.d->ColumnClick(6);
+    f.d->sortByColumn(6);
+    f.d->sortByColumn(6);
     QCOMPARE(f.names(), QStringList({"a.MDL", "b.mdl", "c.mdl"}));
 }
 
 void TestDetails::sizeSortsByExactBytes()
 {
     DetailsFixture f;
-    f.d->Markieren();
-    f.d->ColumnClick(2);
-    f.d->ColumnClick(2);
+    f.d->markSelectedModels();
+    f.d->sortByColumn(2);
+    f.d->sortByColumn(2);
     QVERIFY(f.d->ascending());
     // a and c both show "2 KB"; "12 KB" would come first as text.
     QCOMPARE(f.names(), QStringList({"a.MDL", "c.mdl", "b.mdl"}));
     QCOMPARE(f.d->columnTexts(1), QStringList({"2 KB", "2 KB", "12 KB"}));
     // A new activation re-sorts ascending by the shown texts.
-    f.d->Markieren();
+    f.d->markSelectedModels();
     QCOMPARE(f.d->columnTexts(1), QStringList({"12 KB", "2 KB", "2 KB"}));
 }
 
@@ -165,12 +165,12 @@ void TestDetails::markingFollowsModelList()
     f.model(QStringLiteral("a.mdl"), 3);
     f.model(QStringLiteral("b.mdl"), 3);
     f.model(QStringLiteral("Xa.mdl"), 3);
-    frmMain &w = f.start();
-    w.File1->setSelected(2, true); // Xa.mdl
-    w.Command1->click();
-    Form1 *d = w.form1;
-    d->Markieren();
-    QModelIndexList rows = d->ListView1->selectionModel()->selectedRows();
+    MainWindow &w = f.start();
+    w.modelList->setSelected(2, true); // Xa.mdl
+    w.detailsButton->click();
+    DetailsWindow *d = w.detailsWindow;
+    d->markSelectedModels();
+    QModelIndexList rows = d->detailsView->selectionModel()->selectedRows();
     QStringList marked;
     for (const QModelIndex &i : rows)
         marked << i.data().toString();
@@ -178,22 +178,22 @@ void TestDetails::markingFollowsModelList()
     QCOMPARE(marked, QStringList({"Xa.mdl", "a.mdl"}));
 
     f.probe.reset(2);
-    w.File1->setSelected(1, true);
-    d->Markieren();
+    w.modelList->setSelected(1, true);
+    d->markSelectedModels();
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
-    QCOMPARE(d->ListView1->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(d->detailsView->selectionModel()->selectedRows().size(), 2);
 }
 
 void TestDetails::handBackByNumber()
 {
     DetailsFixture f;
-    QItemSelectionModel *sel = f.d->ListView1->selectionModel();
-    f.d->ColumnClick(1); // descending by name: c, b, a
+    QItemSelectionModel *sel = f.d->detailsView->selectionModel();
+    f.d->sortByColumn(1); // descending by name: c, b, a
     sel->select(f.d->model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     sel->select(f.d->model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     // The model list changed after the table was filled: numbers select what stands there now.
     f.model(QStringLiteral("0first.mdl"), 5);
-    f.d->Command1->click();
+    f.d->handBackButton->click();
     QVERIFY(!f.d->isVisible());
     QCOMPARE(f.selectedModels(), QStringList({"0first.mdl", "b.mdl"}));
 }
@@ -201,33 +201,33 @@ void TestDetails::handBackByNumber()
 void TestDetails::hideKeepsRowsEscDiscardsThem()
 {
     DetailsFixture f;
-    Form1 *first = f.d;
-    f.w->mnuListenansicht->trigger();
+    DetailsWindow *first = f.d;
+    f.w->detailsAction->trigger();
     QVERIFY(!first->isVisible());
-    f.w->Command1->click();
-    QCOMPARE(f.w->form1.data(), first);
+    f.w->detailsButton->click();
+    QCOMPARE(f.w->detailsWindow.data(), first);
     QVERIFY(first->isVisible());
-    QTest::keyRelease(first->ListView1, Qt::Key_Escape);
-    QTRY_VERIFY(!f.w->form1);
-    f.w->mnuListenansicht->trigger();
-    QVERIFY(f.w->form1);
-    QCOMPARE(f.w->form1->model->rowCount(), 3);
+    QTest::keyRelease(first->detailsView, Qt::Key_Escape);
+    QTRY_VERIFY(!f.w->detailsWindow);
+    f.w->detailsAction->trigger();
+    QVERIFY(f.w->detailsWindow);
+    QCOMPARE(f.w->detailsWindow->model->rowCount(), 3);
 }
 
 void TestDetails::unreadableFileKeepsItsRow()
 {
     DetailsFixture f;
     QFile::remove(f.p.host(QStringLiteral("c/topas/models/b.mdl")));
-    f.w->mnuListenansicht->trigger();
-    QTest::keyRelease(f.d->ListView1, Qt::Key_Escape);
-    QTRY_VERIFY(!f.w->form1);
-    f.w->mnuListenansicht->trigger();
-    Form1 *d = f.w->form1;
+    f.w->detailsAction->trigger();
+    QTest::keyRelease(f.d->detailsView, Qt::Key_Escape);
+    QTRY_VERIFY(!f.w->detailsWindow);
+    f.w->detailsAction->trigger();
+    DetailsWindow *d = f.w->detailsWindow;
     QCOMPARE(d->columnTexts(0), QStringList({"a.MDL", "b.mdl", "c.mdl"}));
     QCOMPARE(d->columnTexts(1).value(1), QString());
     QCOMPARE(d->columnTexts(3).value(1), QStringLiteral("mdl"));
     QCOMPARE(d->columnTexts(5).value(1), QStringLiteral("000001"));
-    d->ColumnClick(2);
+    d->sortByColumn(2);
     QCOMPARE(d->columnTexts(0).value(2), QStringLiteral("b.mdl"));
     QCOMPARE(d->columnTexts(1).value(2), QString());
 }
@@ -236,26 +236,26 @@ void TestDetails::modelPassesTheTester()
 {
     DetailsFixture f;
     QAbstractItemModelTester tester(f.d->model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    f.d->ColumnClick(2);
-    f.d->ColumnClick(1);
-    f.d->ListenansichtFuellen();
+    f.d->sortByColumn(2);
+    f.d->sortByColumn(1);
+    f.d->fillRows();
     QCOMPARE(f.d->model->rowCount(), 3);
 }
 
 void TestDetails::marksOnlyWhenComingFromAnotherProgramWindow()
 {
     DetailsFixture f;
-    f.w->File1->setSelected(1, true);
+    f.w->modelList->setSelected(1, true);
     QWindow *details = f.d->windowHandle();
     QWindow *main = f.w->windowHandle();
     QVERIFY(details && main);
-    f.d->ListView1->clearSelection();
+    f.d->detailsView->clearSelection();
     // Back from another application: no program window had the focus.
     f.d->focusMoved(nullptr, details);
-    QVERIFY(f.d->ListView1->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(f.d->detailsView->selectionModel()->selectedRows().isEmpty());
     f.d->focusMoved(main, details);
-    QCOMPARE(f.d->ListView1->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(f.d->ListView1->selectionModel()->selectedRows().value(0).data().toString(), QStringLiteral("b.mdl"));
+    QCOMPARE(f.d->detailsView->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(f.d->detailsView->selectionModel()->selectedRows().value(0).data().toString(), QStringLiteral("b.mdl"));
 }
 
 QTEST_MAIN(TestDetails)

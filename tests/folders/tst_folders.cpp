@@ -1,10 +1,12 @@
 #include "MainFixture.h"
 
-#include "folders/Dialog.h"
+#include "folders/FolderDialog.h"
 #include "folders/FileChooser.h"
-#include "options/BatchOptionen.h"
+#include "options/RenderOptionsDialog.h"
 
 #include <QTest>
+
+#include <map>
 
 class TestFolders : public QObject
 {
@@ -18,7 +20,7 @@ private slots:
         chooser.asked.clear();
     }
 
-    void firstReadIsNestedInTheDialogsLoad();
+    void firstReadIsNestedInTheDialogsLoading();
     void okWithValidPaths();
     void okReportsOnlyTheLastFailure_data();
     void okReportsOnlyTheLastFailure();
@@ -29,26 +31,26 @@ private slots:
     void cancelThenReopenStartsFromTheFile();
     void openersShowTheSameDialog();
     void escClosesTheDialog();
-    void optionenShowsRenderOptions();
+    void optionsButtonShowsRenderOptions();
 
 private:
     ScriptedFileChooser chooser;
 };
 
-void TestFolders::firstReadIsNestedInTheDialogsLoad()
+void TestFolders::firstReadIsNestedInTheDialogsLoading()
 {
     MainFixture f;
     f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "x:\\nichts\\batch\\\r\n");
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     // The file's recognised line wins even for a folder that does not exist ...
-    QCOMPARE(w.s.Batchpfad, QStringLiteral("x:\\nichts\\batch\\"));
+    QCOMPARE(w.state.batchFolder, QStringLiteral("x:\\nichts\\batch\\"));
     // ... while the dialog's boxes hold validated values.
-    QCOMPARE(w.dialog->Text1->text(), QStringLiteral("c:\\topas\\batch\\"));
-    QCOMPARE(w.s.Modelpfad, QStringLiteral("c:\\topas\\models\\"));
-    QCOMPARE(w.dialog->Text2->text(), QStringLiteral("c:\\topas\\models\\"));
-    QCOMPARE(w.s.Programmpfad, QStringLiteral("c:\\topas\\tpdta.exe"));
+    QCOMPARE(w.folderDialog->batchEdit->text(), QStringLiteral("c:\\topas\\batch\\"));
+    QCOMPARE(w.state.modelsFolder, QStringLiteral("c:\\topas\\models\\"));
+    QCOMPARE(w.folderDialog->modelsEdit->text(), QStringLiteral("c:\\topas\\models\\"));
+    QCOMPARE(w.state.programPath, QStringLiteral("c:\\topas\\tpdta.exe"));
     // The set list stays where it was: the batch folder does not exist.
-    QVERIFY(w.File2->path() != QStringLiteral("x:\\nichts\\batch"));
+    QVERIFY(w.setList->path() != QStringLiteral("x:\\nichts\\batch"));
 }
 
 void TestFolders::okWithValidPaths()
@@ -58,23 +60,23 @@ void TestFolders::okWithValidPaths()
     f.p.write(QStringLiteral("d/models/m.mdl"), "x");
     f.p.mkdir(QStringLiteral("d/pictures"));
     f.p.write(QStringLiteral("d/topas/tpdta.exe"), "x");
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.showFolderDialog();
-    Dialog *d = w.dialog;
-    d->Text1->setText(QStringLiteral("d:\\jobs\\batch\\"));
-    d->Text2->setText(QStringLiteral("d:\\models\\"));
-    d->Text3->setText(QStringLiteral("d:\\pictures\\"));
-    d->Text4->setText(QStringLiteral("d:\\topas\\tpdta.exe"));
-    d->OKButton->click();
-    QCOMPARE(d->Label5->text(), QString());
+    FolderDialog *d = w.folderDialog;
+    d->batchEdit->setText(QStringLiteral("d:\\jobs\\batch\\"));
+    d->modelsEdit->setText(QStringLiteral("d:\\models\\"));
+    d->picturesEdit->setText(QStringLiteral("d:\\pictures\\"));
+    d->programEdit->setText(QStringLiteral("d:\\topas\\tpdta.exe"));
+    d->okButton->click();
+    QCOMPARE(d->errorLabel->text(), QString());
     QCOMPARE(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt")),
              QByteArray("d:\\jobs\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nd:\\topas\\tpdta.exe\r\n"));
-    QCOMPARE(w.File1->path(), QStringLiteral("d:\\models"));
-    QCOMPARE(w.File1->entries(), QStringList{"m.mdl"});
-    QCOMPARE(w.File2->path(), QStringLiteral("d:\\jobs\\batch"));
-    QCOMPARE(w.Label5->text(), QStringLiteral("1"));
-    QCOMPARE(w.Label8->text(), QStringLiteral("d:\\pictures\\"));
-    QCOMPARE(w.s.Programmpfad, QStringLiteral("d:\\topas\\tpdta.exe"));
+    QCOMPARE(w.modelList->path(), QStringLiteral("d:\\models"));
+    QCOMPARE(w.modelList->entries(), QStringList{"m.mdl"});
+    QCOMPARE(w.setList->path(), QStringLiteral("d:\\jobs\\batch"));
+    QCOMPARE(w.setCountLabel->text(), QStringLiteral("1"));
+    QCOMPARE(w.picturesFolderLabel->text(), QStringLiteral("d:\\pictures\\"));
+    QCOMPARE(w.state.programPath, QStringLiteral("d:\\topas\\tpdta.exe"));
     QVERIFY(d->isVisible());
 }
 
@@ -97,82 +99,84 @@ void TestFolders::okReportsOnlyTheLastFailure()
     QFETCH(QString, program);
     QFETCH(QString, message);
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.showFolderDialog();
-    Dialog *d = w.dialog;
-    d->Text2->setText(models);
-    d->Text3->setText(pictures);
-    d->Text4->setText(program);
-    d->OKButton->click();
-    QCOMPARE(d->Label5->text(), message);
+    FolderDialog *d = w.folderDialog;
+    d->modelsEdit->setText(models);
+    d->picturesEdit->setText(pictures);
+    d->programEdit->setText(program);
+    d->okButton->click();
+    QCOMPARE(d->errorLabel->text(), message);
     // Stored all the same.
     QVERIFY(QString::fromLatin1(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"))).contains(models));
-    QCOMPARE(w.s.Modelpfad, models);
-    QCOMPARE(w.File1->path(), QStringLiteral("c:\\topas\\models"));
+    QCOMPARE(w.state.modelsFolder, models);
+    QCOMPARE(w.modelList->path(), QStringLiteral("c:\\topas\\models"));
 }
 
 void TestFolders::settingsSurviveRestart()
 {
     MainFixture f;
     {
-        frmMain &w = f.start();
+        MainWindow &w = f.start();
         w.showFolderDialog();
-        w.dialog->Text1->setText(QStringLiteral("e:\\jobs\\"));
-        w.dialog->Text4->setText(QStringLiteral("c:\\topas\\batch\\start.exe"));
-        w.dialog->OKButton->click();
+        w.folderDialog->batchEdit->setText(QStringLiteral("e:\\jobs\\"));
+        w.folderDialog->programEdit->setText(QStringLiteral("c:\\topas\\batch\\start.exe"));
+        w.folderDialog->okButton->click();
     }
     f.p.write(QStringLiteral("c/topas/batch/start.exe"), "x");
-    frmMain &again = f.start();
-    QCOMPARE(again.s.Batchpfad, QStringLiteral("e:\\jobs\\"));
-    QCOMPARE(again.s.Programmpfad, QStringLiteral("c:\\topas\\batch\\start.exe"));
-    QCOMPARE(again.s.Modelpfad, QStringLiteral("c:\\topas\\models\\"));
+    MainWindow &again = f.start();
+    QCOMPARE(again.state.batchFolder, QStringLiteral("e:\\jobs\\"));
+    QCOMPARE(again.state.programPath, QStringLiteral("c:\\topas\\batch\\start.exe"));
+    QCOMPARE(again.state.modelsFolder, QStringLiteral("c:\\topas\\models\\"));
 }
 
 void TestFolders::browse_data()
 {
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("box");
-    QTest::newRow("folder opened, preset left") << "Command1"
+    QTest::newRow("folder opened, preset left") << "batch"
                                                 << "d:\\jobs\\Nur Ordner öffnen, danach Öffnen drücken"
                                                 << "d:\\jobs\\";
-    QTest::newRow("file picked for a folder row") << "Command1" << "d:\\jobs\\a.set" << "c:\\topas\\batch\\";
-    QTest::newRow("cancel") << "Command2" << "Nur Ordner öffnen, danach Öffnen drücken" << "c:\\topas\\models\\";
-    QTest::newRow("missing folder") << "Command3" << "d:\\nichts\\Nur Ordner öffnen, danach Öffnen drücken"
+    QTest::newRow("file picked for a folder row") << "batch" << "d:\\jobs\\a.set" << "c:\\topas\\batch\\";
+    QTest::newRow("cancel") << "models" << "Nur Ordner öffnen, danach Öffnen drücken" << "c:\\topas\\models\\";
+    QTest::newRow("missing folder") << "pictures" << "d:\\nichts\\Nur Ordner öffnen, danach Öffnen drücken"
                                     << "c:\\topas\\pictures\\";
-    QTest::newRow("program picked") << "Command5" << "d:\\jobs\\tpdta.exe" << "d:\\jobs\\tpdta.exe";
-    QTest::newRow("program cancelled") << "Command5" << "Programm wählen. Pfad öffnen." << "c:\\topas\\tpdta.exe";
+    QTest::newRow("program picked") << "program" << "d:\\jobs\\tpdta.exe" << "d:\\jobs\\tpdta.exe";
+    QTest::newRow("program cancelled") << "program" << "Programm wählen. Pfad öffnen." << "c:\\topas\\tpdta.exe";
 }
 
 void TestFolders::browse()
 {
-    QFETCH(QString, button);
+    QFETCH(QString, row);
     QFETCH(QString, result);
     QFETCH(QString, box);
     MainFixture f;
     f.p.write(QStringLiteral("d/jobs/a.set"), "x");
     f.p.write(QStringLiteral("d/jobs/tpdta.exe"), "x");
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.showFolderDialog();
-    Dialog *d = w.dialog;
+    FolderDialog *d = w.folderDialog;
     chooser.results.push_back(result);
-    d->findChild<QPushButton *>(button)->click();
-    QLineEdit *target = button == QLatin1String("Command1")   ? d->Text1
-                        : button == QLatin1String("Command2") ? d->Text2
-                        : button == QLatin1String("Command3") ? d->Text3
-                                                              : d->Text4;
+    const std::map<QString, std::pair<QPushButton *, QLineEdit *>> rows = {
+        {QStringLiteral("batch"), {d->browseBatchButton, d->batchEdit}},
+        {QStringLiteral("models"), {d->browseModelsButton, d->modelsEdit}},
+        {QStringLiteral("pictures"), {d->browsePicturesButton, d->picturesEdit}},
+        {QStringLiteral("program"), {d->browseProgramButton, d->programEdit}}};
+    const auto [browseButton, target] = rows.at(row);
+    browseButton->click();
     QCOMPARE(target->text(), box);
     // Nothing is stored until OK.
-    QCOMPARE(w.s.Batchpfad, QStringLiteral("c:\\topas\\batch\\"));
+    QCOMPARE(w.state.batchFolder, QStringLiteral("c:\\topas\\batch\\"));
 }
 
 void TestFolders::browseAsksWithPresetsAndFilters()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.showFolderDialog();
-    w.dialog->Command1->click();
-    w.dialog->Command5->click();
+    w.folderDialog->browseBatchButton->click();
+    w.folderDialog->browseProgramButton->click();
     QCOMPARE(chooser.asked.size(), size_t(2));
     const FileChooser::Request &folder = chooser.asked[0];
     QCOMPARE(folder.title, QStringLiteral("Nur Ordner öffnen."));
@@ -191,55 +195,55 @@ void TestFolders::cancelThenReopenStartsFromTheFile()
 {
     MainFixture f;
     f.p.mkdir(QStringLiteral("d/jobs"));
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.showFolderDialog();
-    w.dialog->Text1->setText(QStringLiteral("d:\\jobs\\"));
-    w.dialog->Text4->setText(QStringLiteral("c:\\anderes.exe"));
-    w.dialog->CancelButton->click();
-    QVERIFY(!w.dialog);
-    QCOMPARE(w.s.Batchpfad, QStringLiteral("c:\\topas\\batch\\"));
+    w.folderDialog->batchEdit->setText(QStringLiteral("d:\\jobs\\"));
+    w.folderDialog->programEdit->setText(QStringLiteral("c:\\anderes.exe"));
+    w.folderDialog->cancelButton->click();
+    QVERIFY(!w.folderDialog);
+    QCOMPARE(w.state.batchFolder, QStringLiteral("c:\\topas\\batch\\"));
     w.showFolderDialog();
-    QCOMPARE(w.dialog->Text1->text(), QStringLiteral("c:\\topas\\batch\\"));
-    QCOMPARE(w.dialog->Text4->text(), QStringLiteral("c:\\topas\\tpdta.exe"));
-    QVERIFY(w.dialog->isVisible());
+    QCOMPARE(w.folderDialog->batchEdit->text(), QStringLiteral("c:\\topas\\batch\\"));
+    QCOMPARE(w.folderDialog->programEdit->text(), QStringLiteral("c:\\topas\\tpdta.exe"));
+    QVERIFY(w.folderDialog->isVisible());
 }
 
 void TestFolders::openersShowTheSameDialog()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    Dialog *loaded = w.dialog;
-    w.Command6->click();
-    QCOMPARE(w.dialog.data(), loaded);
+    MainWindow &w = f.start();
+    FolderDialog *loaded = w.folderDialog;
+    w.chooseFolderButton->click();
+    QCOMPARE(w.folderDialog.data(), loaded);
     QVERIFY(loaded->isVisible());
-    loaded->Text1->setText(QStringLiteral("getippt"));
-    w.mnuSetOptionen->trigger();
-    w.mnuModelsOptionen->trigger();
-    w.mnuBatchOptionen1->trigger();
-    QTest::mouseClick(w.Label8, Qt::LeftButton);
-    QCOMPARE(w.dialog.data(), loaded);
-    QCOMPARE(loaded->Text1->text(), QStringLiteral("getippt"));
-    QCOMPARE(w.mnuSetOptionen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    loaded->batchEdit->setText(QStringLiteral("getippt"));
+    w.setFoldersAction->trigger();
+    w.modelsFoldersAction->trigger();
+    w.batchFoldersAction->trigger();
+    QTest::mouseClick(w.picturesFolderLabel, Qt::LeftButton);
+    QCOMPARE(w.folderDialog.data(), loaded);
+    QCOMPARE(loaded->batchEdit->text(), QStringLiteral("getippt"));
+    QCOMPARE(w.setFoldersAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 }
 
 void TestFolders::escClosesTheDialog()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.showFolderDialog();
-    QTest::keyRelease(w.dialog->Text2, Qt::Key_Escape);
-    QVERIFY(!w.dialog);
+    QTest::keyRelease(w.folderDialog->modelsEdit, Qt::Key_Escape);
+    QVERIFY(!w.folderDialog);
 }
 
-void TestFolders::optionenShowsRenderOptions()
+void TestFolders::optionsButtonShowsRenderOptions()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.showFolderDialog();
-    w.dialog->Command4->click();
-    QVERIFY(w.batchOptionen);
-    QVERIFY(w.batchOptionen->isVisible());
-    QVERIFY(w.dialog->isVisible());
+    w.folderDialog->renderOptionsButton->click();
+    QVERIFY(w.renderOptionsDialog);
+    QVERIFY(w.renderOptionsDialog->isVisible());
+    QVERIFY(w.folderDialog->isVisible());
 }
 
 QTEST_MAIN(TestFolders)

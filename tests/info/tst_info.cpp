@@ -1,6 +1,6 @@
 #include "MainFixture.h"
 
-#include "info/Dialog2.h"
+#include "info/InfoDialog.h"
 #include "info/InfoText.h"
 
 #include <QAction>
@@ -39,32 +39,32 @@ void TestInfo::textLineByLine()
 void TestInfo::boxAndDialogShowTheSameText()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.mnuInfo->trigger();
+    MainWindow &w = f.start();
+    w.infoAction->trigger();
     QCOMPARE(f.shownTexts(), QStringList{InfoText::text()});
     QCOMPARE(f.prompter.shown.front().title, QStringLiteral("Zerbalo"));
     QCOMPARE(f.prompter.shown.front().icon, Prompter::Icon::None);
-    w.mnuhilfe2->trigger();
-    QVERIFY(w.dialog2 && w.dialog2->isVisible());
-    QCOMPARE(w.dialog2->windowTitle(), QStringLiteral("Info"));
-    QCOMPARE(w.dialog2->Text1->toPlainText(), QString(InfoText::text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QCOMPARE(w.dialog2->Text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    w.aboutAction->trigger();
+    QVERIFY(w.infoDialog && w.infoDialog->isVisible());
+    QCOMPARE(w.infoDialog->windowTitle(), QStringLiteral("Info"));
+    QCOMPARE(w.infoDialog->infoText->toPlainText(), QString(InfoText::text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(w.infoDialog->infoText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 void TestInfo::oneDialogClosedByEscOrOk()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.mnuhilfe2->trigger();
-    Dialog2 *first = w.dialog2;
-    w.mnuhilfe2->trigger();
-    QCOMPARE(w.dialog2.data(), first);
-    QTest::keyRelease(first->Text1, Qt::Key_Escape);
-    QTRY_VERIFY(!w.dialog2);
-    w.mnuhilfe2->trigger();
-    QVERIFY(w.dialog2);
-    w.dialog2->CancelButton->click();
-    QTRY_VERIFY(!w.dialog2);
+    MainWindow &w = f.start();
+    w.aboutAction->trigger();
+    InfoDialog *first = w.infoDialog;
+    w.aboutAction->trigger();
+    QCOMPARE(w.infoDialog.data(), first);
+    QTest::keyRelease(first->infoText, Qt::Key_Escape);
+    QTRY_VERIFY(!w.infoDialog);
+    w.aboutAction->trigger();
+    QVERIFY(w.infoDialog);
+    w.infoDialog->okButton->click();
+    QTRY_VERIFY(!w.infoDialog);
 }
 
 QTEST_MAIN(TestInfo)

@@ -72,36 +72,36 @@ void TestMainWindow::startUpSelectsTodaysModels()
     f.model(QStringLiteral("Sofa.mdl"), 1);
     f.model(QStringLiteral("notes.txt"), 0);
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
-    frmMain &w = f.start();
-    QVERIFY(w.Check1->isChecked());
-    QVERIFY(w.Check3->isChecked());
-    QCOMPARE(w.File1->pattern(), QStringLiteral("*.mdl"));
-    QCOMPARE(w.File1->path(), QStringLiteral("c:\\topas\\models"));
-    QCOMPARE(w.Label3->text(), QStringLiteral("3 Dateien"));
+    MainWindow &w = f.start();
+    QVERIFY(w.modelsOnlyBox->isChecked());
+    QVERIFY(w.todayBox->isChecked());
+    QCOMPARE(w.modelList->pattern(), QStringLiteral("*.mdl"));
+    QCOMPARE(w.modelList->path(), QStringLiteral("c:\\topas\\models"));
+    QCOMPARE(w.modelCountLabel->text(), QStringLiteral("3 Dateien"));
     QCOMPARE(f.selectedModels(), QStringList({"Stuhl_A.mdl", "Tisch1.MDL"}));
-    QCOMPARE(w.RichTextBox1->text(), QStringLiteral("Batch\\Stuhl_A.set\r\nBatch\\Tisch1.set\r\n"));
-    QCOMPARE(w.Label4->text(), QStringLiteral("2 von Heute"));
-    QCOMPARE(w.Label8->text(), QStringLiteral("c:\\topas\\pictures\\"));
-    QCOMPARE(w.Label8->toolTip(), QStringLiteral("Gerenderte Bilder nach c:\\topas\\pictures\\"));
-    QCOMPARE(w.status(), w.Label8->toolTip());
-    QCOMPARE(w.Label5->text(), QStringLiteral("1"));
-    QCOMPARE(w.Label6->text(), QStringLiteral("Batch.que vorhanden"));
-    QVERIFY(!w.Command11->isEnabled());
-    QCOMPARE(w.s.BatchBitDepth, QStringLiteral("32 - bits(RGBA)"));
+    QCOMPARE(w.batchPane->text(), QStringLiteral("Batch\\Stuhl_A.set\r\nBatch\\Tisch1.set\r\n"));
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2 von Heute"));
+    QCOMPARE(w.picturesFolderLabel->text(), QStringLiteral("c:\\topas\\pictures\\"));
+    QCOMPARE(w.picturesFolderLabel->toolTip(), QStringLiteral("Gerenderte Bilder nach c:\\topas\\pictures\\"));
+    QCOMPARE(w.status(), w.picturesFolderLabel->toolTip());
+    QCOMPARE(w.setCountLabel->text(), QStringLiteral("1"));
+    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden"));
+    QVERIFY(!w.saveSetButton->isEnabled());
+    QCOMPARE(w.state.bitDepth, QStringLiteral("32 - bits(RGBA)"));
     // Loaded hidden by the first read of the folder settings.
-    QVERIFY(w.dialog);
-    QVERIFY(!w.dialog->isVisible());
+    QVERIFY(w.folderDialog);
+    QVERIFY(!w.folderDialog->isVisible());
 }
 
 void TestMainWindow::startUpWithMissingModelsFolderKeepsDefaults()
 {
     MainFixture f;
     f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "");
-    frmMain &w = f.start();
-    QCOMPARE(w.s.Batchpfad, QStringLiteral("c:\\topas\\batch\\"));
-    QCOMPARE(w.s.Modelpfad, QStringLiteral("c:\\topas\\models\\"));
-    QCOMPARE(w.s.Picturespfad, QStringLiteral("c:\\topas\\pictures\\"));
-    QCOMPARE(w.s.Programmpfad, QStringLiteral("c:\\topas\\tpdta.exe"));
+    MainWindow &w = f.start();
+    QCOMPARE(w.state.batchFolder, QStringLiteral("c:\\topas\\batch\\"));
+    QCOMPARE(w.state.modelsFolder, QStringLiteral("c:\\topas\\models\\"));
+    QCOMPARE(w.state.picturesFolder, QStringLiteral("c:\\topas\\pictures\\"));
+    QCOMPARE(w.state.programPath, QStringLiteral("c:\\topas\\tpdta.exe"));
 }
 
 void TestMainWindow::saveRunWorkedExampleThroughWindow()
@@ -113,9 +113,9 @@ void TestMainWindow::saveRunWorkedExampleThroughWindow()
     f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\n");
     f.p.write(QStringLiteral("d/models/Stuhl_A.MDL"), "m", exampleMoment());
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     QCOMPARE(f.selectedModels(), QStringList{"Stuhl_A.MDL"});
-    w.Command5->click();
+    w.saveJobsButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/stuhl_a.set")),
              QByteArray("#CrystalGraphics Batch File\r\n#Program Version 5.1\r\n#Zerbalo So 13-02-2005 21:48:05Uhr\r\n"
                         "\r\nModelSetupFile c:\\topas\\batch\\stuhl_a.set\r\n\r\n#Associated Files\r\n"
@@ -124,14 +124,14 @@ void TestMainWindow::saveRunWorkedExampleThroughWindow()
                         "Resolution 640x480\r\nBitDepth 32 - bits(RGBA)\r\nCompression On\r\n"));
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
              QByteArray("c:\\topas\\batch\\alt.SET\r\nc:\\topas\\batch\\stuhl_a.SET\r\n"));
-    QCOMPARE(w.Label4->text(), QStringLiteral("+ 1"));
-    QCOMPARE(w.Command2->text(), QStringLiteral("Vorschau"));
-    QVERIFY(w.RichTextBox1->isVisibleTo(&w));
-    QCOMPARE(w.RichTextBox1->selStart(), 24);
-    QCOMPARE(w.RichTextBox1->selLength(), 28);
-    QVERIFY(w.Check6->isChecked());
-    QCOMPARE(w.File2->entries(), QStringList{"batch.que"});
-    QCOMPARE(w.Label6->text(), QStringLiteral("Batch.que vorhanden"));
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 1"));
+    QCOMPARE(w.previewButton->text(), QStringLiteral("Vorschau"));
+    QVERIFY(w.batchPane->isVisibleTo(&w));
+    QCOMPARE(w.batchPane->selStart(), 24);
+    QCOMPARE(w.batchPane->selLength(), 28);
+    QVERIFY(w.queueFilesBox->isChecked());
+    QCOMPARE(w.setList->entries(), QStringList{"batch.que"});
+    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden"));
     QCOMPARE(w.status(), QStringLiteral("d:\\pictures\\"));
 }
 
@@ -140,17 +140,17 @@ void TestMainWindow::saveRunCancelledAtFourthOfTen()
     MainFixture f;
     for (int i = 0; i < 10; ++i)
         f.model(QStringLiteral("m%1.mdl").arg(i), 0);
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     QCOMPARE(f.selectedModels().size(), 10);
     f.probe.reset(4);
-    w.Command5->click();
+    w.saveJobsButton->click();
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
              QStringList({"m0.set", "m1.set", "m2.set"}));
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
     QCOMPARE(w.status(), QStringLiteral("Abgebrochen...12:00 Uhr"));
-    QCOMPARE(w.Command2->text(), QStringLiteral("Vorschau"));
-    QVERIFY(w.RichTextBox1->isVisibleTo(&w));
-    QCOMPARE(w.Label4->text(), QStringLiteral("10 von Heute"));
+    QCOMPARE(w.previewButton->text(), QStringLiteral("Vorschau"));
+    QVERIFY(w.batchPane->isVisibleTo(&w));
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("10 von Heute"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
@@ -158,12 +158,12 @@ void TestMainWindow::saveRunWithoutSelectionCreatesEmptyQueue()
 {
     MainFixture f;
     f.model(QStringLiteral("old.mdl"), 3);
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     QVERIFY(f.selectedModels().isEmpty());
-    w.Command5->click();
+    w.saveJobsButton->click();
     QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray());
-    QCOMPARE(w.Label4->text(), QStringLiteral("+ 0"));
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 0"));
 }
 
 void TestMainWindow::saveRunWithMissingBatchFolderSaysSo()
@@ -172,12 +172,12 @@ void TestMainWindow::saveRunWithMissingBatchFolderSaysSo()
     f.model(QStringLiteral("a.mdl"), 0);
     f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"),
               "c:\\nirgends\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\n");
-    frmMain &w = f.start();
-    QCOMPARE(w.s.Batchpfad, QStringLiteral("c:\\nirgends\\batch\\"));
-    w.Command5->click();
+    MainWindow &w = f.start();
+    QCOMPARE(w.state.batchFolder, QStringLiteral("c:\\nirgends\\batch\\"));
+    w.saveJobsButton->click();
     QCOMPARE(w.status(), QStringLiteral("Batch-Ordner nicht gefunden: c:\\nirgends\\batch\\"));
-    QCOMPARE(w.RichTextBox1->text(), QStringLiteral("c:\\nirgends\\batch\\a.SET\r\n"));
-    QCOMPARE(w.Label4->text(), QStringLiteral("+ 1"));
+    QCOMPARE(w.batchPane->text(), QStringLiteral("c:\\nirgends\\batch\\a.SET\r\n"));
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 1"));
     QVERIFY(!f.p.exists(QStringLiteral("c/nirgends")));
 }
 
@@ -188,12 +188,12 @@ void TestMainWindow::saveRunReportsFailedAndSkippedModels()
     f.model(QStringLiteral("b.mdl"), 0);
     f.model(QStringLiteral("c\nx.mdl"), 0);
     f.p.mkdir(QStringLiteral("c/topas/batch/b.set"));
-    frmMain &w = f.start();
-    w.Command5->click();
+    MainWindow &w = f.start();
+    w.saveJobsButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
     QVERIFY2(w.status().contains(QStringLiteral("1 Set-Datei(en) nicht geschrieben")), qPrintable(w.status()));
     QVERIFY2(w.status().contains(QStringLiteral("1 Modell(e) übersprungen")), qPrintable(w.status()));
-    QCOMPARE(w.Label4->text(), QStringLiteral("+ 1"));
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 1"));
 }
 
 void TestMainWindow::saveRunKeepsUnreadableQueue()
@@ -201,9 +201,9 @@ void TestMainWindow::saveRunKeepsUnreadableQueue()
     MainFixture f;
     f.model(QStringLiteral("a.mdl"), 0);
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\waiting.SET\r\n");
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     Fs::setFaultForTests([](Fs::Op op, const QString &path) { return op == Fs::Op::Read && path.endsWith("batch.que"); });
-    w.Command5->click();
+    w.saveJobsButton->click();
     Fs::setFaultForTests({});
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\waiting.SET\r\n"));
     QVERIFY(w.status().contains(QStringLiteral("batch.que ist nicht lesbar")));
@@ -235,22 +235,22 @@ void TestMainWindow::patternRules()
     MainFixture f;
     for (const char *n : {"haus_T01.mdl", "Proj10.mdl", "Tisch1b.mdl", "notes.txt"})
         f.model(QLatin1String(n), 5);
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     if (all) {
-        w.Check2->setChecked(true);
-        QVERIFY(!w.Check1->isChecked());
-        QCOMPARE(w.File1->pattern(), QStringLiteral("*.*"));
+        w.allFilesBox->setChecked(true);
+        QVERIFY(!w.modelsOnlyBox->isChecked());
+        QCOMPARE(w.modelList->pattern(), QStringLiteral("*.*"));
     }
-    w.Text2->setText(criterion);
+    w.criterionEdit->setText(criterion);
     if (criterion.isEmpty()) // setting the same text raises no change: edit it
-        w.Text2_Change();
-    QCOMPARE(w.File1->pattern(), pattern);
-    QCOMPARE(w.File1->entries(), listed);
-    QCOMPARE(w.Label3->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
+        w.criterionChanged();
+    QCOMPARE(w.modelList->pattern(), pattern);
+    QCOMPARE(w.modelList->entries(), listed);
+    QCOMPARE(w.modelCountLabel->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
     // Clearing a box by hand keeps the pattern and leaves the count label alone.
-    (all ? w.Check2 : w.Check1)->setChecked(false);
-    QCOMPARE(w.File1->pattern(), pattern);
-    QCOMPARE(w.Label3->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
+    (all ? w.allFilesBox : w.modelsOnlyBox)->setChecked(false);
+    QCOMPARE(w.modelList->pattern(), pattern);
+    QCOMPARE(w.modelCountLabel->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
 }
 
 void TestMainWindow::dateFilters_data()
@@ -279,15 +279,15 @@ void TestMainWindow::dateFilters()
     f.model(QStringLiteral("vier.mdl"), 3);
     f.model(QStringLiteral("alt.mdl"), 4);
     f.model(QStringLiteral("future.mdl"), -2);
-    frmMain &w = f.start();
-    w.Text3->clear();
-    QVERIFY(!w.Check3->isChecked());
-    w.Text3->setText(days);
-    w.Check4->setChecked(true);
+    MainWindow &w = f.start();
+    w.daysEdit->clear();
+    QVERIFY(!w.todayBox->isChecked());
+    w.daysEdit->setText(days);
+    w.daysBackBox->setChecked(true);
     QCOMPARE(f.selectedModels(), selected);
-    QCOMPARE(w.Label4->text(), label);
-    QCOMPARE(w.RichTextBox1->text().count(QStringLiteral("\r\n")), selected.size());
-    QVERIFY(!w.Check3->isChecked());
+    QCOMPARE(w.batchCountLabel->text(), label);
+    QCOMPARE(w.batchPane->text().count(QStringLiteral("\r\n")), selected.size());
+    QVERIFY(!w.todayBox->isChecked());
 }
 
 void TestMainWindow::todayFilterIgnoresFutureAndOtherTypes()
@@ -296,14 +296,14 @@ void TestMainWindow::todayFilterIgnoresFutureAndOtherTypes()
     f.model(QStringLiteral("today.mdl"), 0);
     f.model(QStringLiteral("future.mdl"), -1);
     f.model(QStringLiteral("bild.jpeg"), 0);
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     QCOMPARE(f.selectedModels(), QStringList{"today.mdl"});
-    w.Check2->setChecked(true);
-    w.Check3->setChecked(false);
-    w.Check3->setChecked(true);
+    w.allFilesBox->setChecked(true);
+    w.todayBox->setChecked(false);
+    w.todayBox->setChecked(true);
     QCOMPARE(f.selectedModels(), QStringList({"bild.jpeg", "today.mdl"}));
-    QCOMPARE(w.RichTextBox1->text(), QStringLiteral("Batch\\bild..set\r\nBatch\\today.set\r\n"));
-    QCOMPARE(w.Label4->text(), QStringLiteral("2 von Heute"));
+    QCOMPARE(w.batchPane->text(), QStringLiteral("Batch\\bild..set\r\nBatch\\today.set\r\n"));
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2 von Heute"));
 }
 
 void TestMainWindow::releaseOverListClearsDateFilters()
@@ -311,17 +311,17 @@ void TestMainWindow::releaseOverListClearsDateFilters()
     MainFixture f;
     f.model(QStringLiteral("a.mdl"), 0);
     f.model(QStringLiteral("b.mdl"), 0);
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
     QCOMPARE(f.selectedModels().size(), 2);
-    clickEntry(w.File1, 0);
-    QVERIFY(!w.Check3->isChecked());
+    clickEntry(w.modelList, 0);
+    QVERIFY(!w.todayBox->isChecked());
     QVERIFY(f.selectedModels().isEmpty());
-    QVERIFY(w.RichTextBox1->text().isEmpty());
-    QCOMPARE(w.Label4->text(), QStringLiteral("2 von Heute"));
+    QVERIFY(w.batchPane->text().isEmpty());
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2 von Heute"));
     QCOMPARE(w.status(), QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
-    clickEntry(w.File1, 1);
-    clickEntry(w.File1, 0, Qt::LeftButton, Qt::ControlModifier);
+    clickEntry(w.modelList, 1);
+    clickEntry(w.modelList, 0, Qt::LeftButton, Qt::ControlModifier);
     QCOMPARE(f.selectedModels(), QStringList({"a.mdl", "b.mdl"}));
 }
 
@@ -330,14 +330,14 @@ void TestMainWindow::rightClickOpensModelsMenu()
     MainFixture f;
     f.model(QStringLiteral("a.mdl"), 1);
     f.model(QStringLiteral("s.set"), 0);
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    clickEntry(w.File1, 0, Qt::RightButton);
+    clickEntry(w.modelList, 0, Qt::RightButton);
     QCOMPARE(f.popups, QStringList{"mnuModells"});
     QVERIFY(w.status().startsWith(QStringLiteral("Auswahl mit")));
     f.p.write(QStringLiteral("c/topas/batch/x.set"), "x");
-    w.File2->refresh();
-    clickEntry(w.File2, 0, Qt::RightButton);
+    w.setList->refresh();
+    clickEntry(w.setList, 0, Qt::RightButton);
     QCOMPARE(f.popups, QStringList({"mnuModells", "mnuSet"}));
 }
 
@@ -345,28 +345,28 @@ void TestMainWindow::interlocksRunNested()
 {
     MainFixture f;
     f.model(QStringLiteral("a.mdl"), 0);
-    frmMain &w = f.start();
-    QVERIFY(w.Check3->isChecked());
-    w.Check4->setChecked(true);
-    QVERIFY(!w.Check3->isChecked());
-    QCOMPARE(w.Label4->text(), QStringLiteral("1 seit 3 Tagen"));
+    MainWindow &w = f.start();
+    QVERIFY(w.todayBox->isChecked());
+    w.daysBackBox->setChecked(true);
+    QVERIFY(!w.todayBox->isChecked());
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("1 seit 3 Tagen"));
     QCOMPARE(f.selectedModels(), QStringList{"a.mdl"});
-    w.Check3->setChecked(true);
-    QVERIFY(!w.Check4->isChecked());
-    QCOMPARE(w.Label4->text(), QStringLiteral("1 von Heute"));
+    w.todayBox->setChecked(true);
+    QVERIFY(!w.daysBackBox->isChecked());
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("1 von Heute"));
     QCOMPARE(f.selectedModels(), QStringList{"a.mdl"});
     // Setting the state a box already has runs nothing.
-    w.File1->setSelected(0, false);
-    w.Check3->setChecked(true);
+    w.modelList->setSelected(0, false);
+    w.todayBox->setChecked(true);
     QVERIFY(f.selectedModels().isEmpty());
-    w.Text3->setText(QStringLiteral("5"));
-    QVERIFY(!w.Check3->isChecked() && !w.Check4->isChecked());
-    QVERIFY(w.RichTextBox1->text().isEmpty());
-    w.Check1->setChecked(true);
-    w.Check2->setChecked(true);
-    QVERIFY(!w.Check1->isChecked());
-    w.Check1->setChecked(true);
-    QVERIFY(!w.Check2->isChecked());
+    w.daysEdit->setText(QStringLiteral("5"));
+    QVERIFY(!w.todayBox->isChecked() && !w.daysBackBox->isChecked());
+    QVERIFY(w.batchPane->text().isEmpty());
+    w.modelsOnlyBox->setChecked(true);
+    w.allFilesBox->setChecked(true);
+    QVERIFY(!w.modelsOnlyBox->isChecked());
+    w.modelsOnlyBox->setChecked(true);
+    QVERIFY(!w.allFilesBox->isChecked());
 }
 
 void TestMainWindow::updateSelectsTheSameWhetherTickedOrNot()
@@ -374,14 +374,14 @@ void TestMainWindow::updateSelectsTheSameWhetherTickedOrNot()
     MainFixture f;
     f.model(QStringLiteral("a.mdl"), 0);
     f.model(QStringLiteral("b.mdl"), 2);
-    frmMain &w = f.start();
-    w.mnuAktu->trigger();
+    MainWindow &w = f.start();
+    w.refreshTodayAction->trigger();
     const QStringList ticked = f.selectedModels();
-    w.Check4->setChecked(true);
-    w.mnuAktu->trigger();
+    w.daysBackBox->setChecked(true);
+    w.refreshTodayAction->trigger();
     QCOMPARE(f.selectedModels(), ticked);
     QCOMPARE(ticked, QStringList{"a.mdl"});
-    QVERIFY(w.Check3->isChecked() && !w.Check4->isChecked());
+    QVERIFY(w.todayBox->isChecked() && !w.daysBackBox->isChecked());
 }
 
 void TestMainWindow::selectAllAndCancel()
@@ -389,13 +389,13 @@ void TestMainWindow::selectAllAndCancel()
     MainFixture f;
     for (int i = 0; i < 5; ++i)
         f.model(QStringLiteral("m%1.mdl").arg(i), 9);
-    frmMain &w = f.start();
-    w.mnuAuswahlEin->trigger();
+    MainWindow &w = f.start();
+    w.selectAllAction->trigger();
     QCOMPARE(f.selectedModels().size(), 5);
-    w.mnuAuswahlAus->trigger();
+    w.clearSelectionAction->trigger();
     QVERIFY(f.selectedModels().isEmpty());
     f.probe.reset(3);
-    w.mnuAuswahlEin->trigger();
+    w.selectAllAction->trigger();
     QCOMPARE(f.selectedModels(), QStringList({"m0.mdl", "m1.mdl"}));
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
     QVERIFY(w.status().startsWith(QStringLiteral("Abgebrochen...")));
@@ -424,14 +424,14 @@ void TestMainWindow::queueStatus()
     QFETCH(QColor, colour);
     QFETCH(QString, sentence);
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     if (present)
         f.p.write(QStringLiteral("c/topas/batch/batch.que"), content);
-    w.batchque();
-    QCOMPARE(w.Label6->text(), label);
-    QCOMPARE(w.Label6->palette().color(QPalette::WindowText), colour);
-    QCOMPARE(w.RichTextBox2->text(), sentence + QStringLiteral("\r\n\r\nText-Inhalt\r\nEine Datei (*.set) anklicken"));
-    QVERIFY(w.Command11->isEnabled());
+    w.showQueueStatus();
+    QCOMPARE(w.queueStatusLabel->text(), label);
+    QCOMPARE(w.queueStatusLabel->palette().color(QPalette::WindowText), colour);
+    QCOMPARE(w.setPane->text(), sentence + QStringLiteral("\r\n\r\nText-Inhalt\r\nEine Datei (*.set) anklicken"));
+    QVERIFY(w.saveSetButton->isEnabled());
 }
 
 void TestMainWindow::previewListsSetNames()
@@ -440,16 +440,16 @@ void TestMainWindow::previewListsSetNames()
     f.model(QStringLiteral("Stuhl_A.MDL"), 0);
     f.model(QStringLiteral("a.mdl.mdl"), 0);
     f.model(QStringLiteral("b.mdl"), 5);
-    frmMain &w = f.start();
-    w.Command2->click();
-    QCOMPARE(w.RichTextBox1->toPlainText(),
+    MainWindow &w = f.start();
+    w.previewButton->click();
+    QCOMPARE(w.batchPane->toPlainText(),
              QStringLiteral("c:\\topas\\batch\\a.set.set\nc:\\topas\\batch\\Stuhl_A.set\n"));
-    QCOMPARE(w.Label4->text(), QStringLiteral("2"));
-    QCOMPARE(w.Label6->text(), QStringLiteral("Batch.que fehlt"));
-    w.mnuAuswahlAus->trigger();
-    w.Command2->click();
-    QVERIFY(w.RichTextBox1->text().isEmpty());
-    QCOMPARE(w.Label4->text(), QStringLiteral("0"));
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2"));
+    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"));
+    w.clearSelectionAction->trigger();
+    w.previewButton->click();
+    QVERIFY(w.batchPane->text().isEmpty());
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("0"));
 }
 
 void TestMainWindow::markingFindsExactQueueName()
@@ -457,21 +457,21 @@ void TestMainWindow::markingFindsExactQueueName()
     MainFixture f;
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "set");
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\a.SET\r\n");
-    frmMain &w = f.start();
-    w.mnuBatchDateimarkieren->trigger();
-    QVERIFY(w.File2->selected(1));
-    QCOMPARE(w.RichTextBox2->text(), QStringLiteral("c:\\topas\\batch\\a.SET\r\n"));
-    QVERIFY(w.Command11->isEnabled());
-    // The queue text is not `Datei`: saving writes nothing.
-    w.RichTextBox2->setPlainText(QStringLiteral("changed"));
-    w.Command11->click();
+    MainWindow &w = f.start();
+    w.markQueueAction->trigger();
+    QVERIFY(w.setList->selected(1));
+    QCOMPARE(w.setPane->text(), QStringLiteral("c:\\topas\\batch\\a.SET\r\n"));
+    QVERIFY(w.saveSetButton->isEnabled());
+    // The queue text is not `setPaneFile`: saving writes nothing.
+    w.setPane->setPlainText(QStringLiteral("changed"));
+    w.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
 
     QFile::rename(f.p.host(QStringLiteral("c/topas/batch/batch.que")), f.p.host(QStringLiteral("c/topas/batch/BATCH.QUE")));
-    w.File2->refresh();
-    w.RichTextBox2->setPlainText(QStringLiteral("kept"));
-    w.mnuBatchDateimarkieren->trigger();
-    QCOMPARE(w.RichTextBox2->text(), QStringLiteral("kept"));
+    w.setList->refresh();
+    w.setPane->setPlainText(QStringLiteral("kept"));
+    w.markQueueAction->trigger();
+    QCOMPARE(w.setPane->text(), QStringLiteral("kept"));
 }
 
 void TestMainWindow::listTypeBoxes_data()
@@ -480,11 +480,11 @@ void TestMainWindow::listTypeBoxes_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("set") << "c:\\topas\\batch\\" << "Check7" << "c:\\topas\\batch" << "*.set";
-    QTest::newRow("que") << "c:\\topas\\batch\\" << "Check6" << "c:\\topas\\batch" << "*.que";
-    QTest::newRow("txt, parent") << "c:\\topas\\batch\\" << "Check5" << "c:\\topas" << "*.bat;*.txt;*.out;*.log";
-    QTest::newRow("txt, both removed") << "d:\\mybatch\\batch\\" << "Check5" << "d:\\my" << "*.bat;*.txt;*.out;*.log";
-    QTest::newRow("txt, no batch in path") << "D:\\Jobs\\" << "Check5" << "d:\\jobs" << "*.bat;*.txt;*.out;*.log";
+    QTest::newRow("set") << "c:\\topas\\batch\\" << "set" << "c:\\topas\\batch" << "*.set";
+    QTest::newRow("que") << "c:\\topas\\batch\\" << "queue" << "c:\\topas\\batch" << "*.que";
+    QTest::newRow("txt, parent") << "c:\\topas\\batch\\" << "text" << "c:\\topas" << "*.bat;*.txt;*.out;*.log";
+    QTest::newRow("txt, both removed") << "d:\\mybatch\\batch\\" << "text" << "d:\\my" << "*.bat;*.txt;*.out;*.log";
+    QTest::newRow("txt, no batch in path") << "D:\\Jobs\\" << "text" << "d:\\jobs" << "*.bat;*.txt;*.out;*.log";
 }
 
 void TestMainWindow::listTypeBoxes()
@@ -497,37 +497,38 @@ void TestMainWindow::listTypeBoxes()
     for (const char *d : {"d/mybatch/batch", "d/my", "d/Jobs"})
         f.p.mkdir(QLatin1String(d));
     f.p.write(QStringLiteral("c/topas/run.bat"), "x");
-    frmMain &w = f.start();
-    w.s.Batchpfad = batch;
-    auto *check = w.findChild<QCheckBox *>(box);
-    QVERIFY(check);
+    MainWindow &w = f.start();
+    w.state.batchFolder = batch;
+    QCheckBox *check = box == QLatin1String("set")     ? w.setFilesBox
+                       : box == QLatin1String("queue") ? w.queueFilesBox
+                                                       : w.textFilesBox;
     check->setChecked(true);
-    QCOMPARE(w.File2->path(), folder);
-    QCOMPARE(w.File2->pattern(), pattern);
-    QCOMPARE(w.Label5->text(), QString::number(w.File2->listCount()));
+    QCOMPARE(w.setList->path(), folder);
+    QCOMPARE(w.setList->pattern(), pattern);
+    QCOMPARE(w.setCountLabel->text(), QString::number(w.setList->listCount()));
     // Clearing the ticked box by hand lists every file of the folder last shown.
     check->setChecked(false);
-    QCOMPARE(w.File2->pattern(), QStringLiteral("*.*"));
-    QCOMPARE(w.File2->path(), folder);
+    QCOMPARE(w.setList->pattern(), QStringLiteral("*.*"));
+    QCOMPARE(w.setList->path(), folder);
 }
 
 void TestMainWindow::openEditAndSave()
 {
     MainFixture f;
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "Zeile 1\r\nGr\xf6\xdf" "e\r\n");
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    QVERIFY(!w.Command11->isEnabled());
-    clickEntry(w.File2, 0);
-    QCOMPARE(w.s.Datei, QStringLiteral("c:\\topas\\batch\\a.set"));
-    QCOMPARE(w.RichTextBox2->text(), QStringLiteral("Zeile 1\r\nGröße\r\n"));
-    QVERIFY(w.Command11->isEnabled());
-    w.Command11->click();
+    QVERIFY(!w.saveSetButton->isEnabled());
+    clickEntry(w.setList, 0);
+    QCOMPARE(w.state.setPaneFile, QStringLiteral("c:\\topas\\batch\\a.set"));
+    QCOMPARE(w.setPane->text(), QStringLiteral("Zeile 1\r\nGröße\r\n"));
+    QVERIFY(w.saveSetButton->isEnabled());
+    w.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf" "e\r\n"));
     QCOMPARE(w.status(), QStringLiteral("c:\\topas\\batch\\a.set"));
-    w.RichTextBox2->moveCursor(QTextCursor::End);
-    w.RichTextBox2->insertPlainText(QStringLiteral("Zeile 3\n"));
-    w.Command11->click();
+    w.setPane->moveCursor(QTextCursor::End);
+    w.setPane->insertPlainText(QStringLiteral("Zeile 3\n"));
+    w.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf" "e\r\nZeile 3\r\n"));
 }
 
@@ -535,12 +536,12 @@ void TestMainWindow::saveAfterStatusTextWritesNothing()
 {
     MainFixture f;
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "original\r\n");
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    clickEntry(w.File2, 0);
-    w.Command2->click();
-    QVERIFY(w.RichTextBox2->text().contains(QStringLiteral("Text-Inhalt")));
-    w.Command11->click();
+    clickEntry(w.setList, 0);
+    w.previewButton->click();
+    QVERIFY(w.setPane->text().contains(QStringLiteral("Text-Inhalt")));
+    w.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("original\r\n"));
     QCOMPARE(w.status(), QStringLiteral("c:\\topas\\batch\\a.set"));
 }
@@ -549,15 +550,15 @@ void TestMainWindow::saveFailureIsReported()
 {
     MainFixture f;
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "original\r\n");
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    clickEntry(w.File2, 0);
-    w.RichTextBox2->setPlainText(QStringLiteral("neu"));
+    clickEntry(w.setList, 0);
+    w.setPane->setPlainText(QStringLiteral("neu"));
     // The pane was written by the program, not loaded: put the file back in first.
-    clickEntry(w.File2, 0);
-    w.RichTextBox2->insertPlainText(QStringLiteral("x"));
+    clickEntry(w.setList, 0);
+    w.setPane->insertPlainText(QStringLiteral("x"));
     Fs::setFaultForTests([](Fs::Op op, const QString &) { return op == Fs::Op::Write; });
-    w.Command11->click();
+    w.saveSetButton->click();
     Fs::setFaultForTests({});
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("original\r\n"));
     QCOMPARE(w.status(), QStringLiteral("Speichern fehlgeschlagen: c:\\topas\\batch\\a.set"));
@@ -568,15 +569,15 @@ void TestMainWindow::largeOrBinaryFilesAreNotLoaded()
     MainFixture f;
     f.p.write(QStringLiteral("c/topas/batch/big.set"), QByteArray(TextPane::maxFileBytes + 1, 'x'));
     f.p.write(QStringLiteral("c/topas/batch/bin.set"), QByteArray("MZ\0\0\x90", 5));
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    clickEntry(w.File2, 0);
-    QVERIFY(w.RichTextBox2->text().isEmpty());
+    clickEntry(w.setList, 0);
+    QVERIFY(w.setPane->text().isEmpty());
     QVERIFY(w.status().startsWith(QStringLiteral("Datei zu groß")));
-    clickEntry(w.File2, 1);
-    QVERIFY(w.RichTextBox2->text().isEmpty());
+    clickEntry(w.setList, 1);
+    QVERIFY(w.setPane->text().isEmpty());
     QVERIFY(w.status().startsWith(QStringLiteral("Keine Textdatei")));
-    w.Command11->click();
+    w.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/bin.set")), QByteArray("MZ\0\0\x90", 5));
 }
 
@@ -585,12 +586,12 @@ void TestMainWindow::deleteSelectedEntry()
     MainFixture f;
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "a");
     f.p.write(QStringLiteral("c/topas/batch/b.set"), "b");
-    frmMain &w = f.start();
-    w.File2->setSelected(1, true);
-    w.mnulöschen->trigger();
-    QCOMPARE(w.File2->entries(), QStringList{"a.set"});
+    MainWindow &w = f.start();
+    w.setList->setSelected(1, true);
+    w.deleteSelectedAction->trigger();
+    QCOMPARE(w.setList->entries(), QStringList{"a.set"});
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/b.set")));
-    QCOMPARE(w.Label5->text(), QStringLiteral("2"));
+    QCOMPARE(w.setCountLabel->text(), QStringLiteral("2"));
 }
 
 void TestMainWindow::deleteKeyOnlyActsOnSetList()
@@ -598,17 +599,17 @@ void TestMainWindow::deleteKeyOnlyActsOnSetList()
     MainFixture f;
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "a");
     f.model(QStringLiteral("m.mdl"), 0);
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    w.File2->setSelected(0, true);
-    w.Text2->setText(QStringLiteral("xy"));
-    w.Text2->setCursorPosition(0);
-    QTest::keyClick(w.Text2, Qt::Key_Delete);
-    QCOMPARE(w.Text2->text(), QStringLiteral("y"));
-    QTest::keyClick(w.RichTextBox2, Qt::Key_Delete);
-    QTest::keyClick(w.File1, Qt::Key_Delete);
+    w.setList->setSelected(0, true);
+    w.criterionEdit->setText(QStringLiteral("xy"));
+    w.criterionEdit->setCursorPosition(0);
+    QTest::keyClick(w.criterionEdit, Qt::Key_Delete);
+    QCOMPARE(w.criterionEdit->text(), QStringLiteral("y"));
+    QTest::keyClick(w.setPane, Qt::Key_Delete);
+    QTest::keyClick(w.modelList, Qt::Key_Delete);
     QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/a.set")));
-    QTest::keyClick(w.File2, Qt::Key_Delete);
+    QTest::keyClick(w.setList, Qt::Key_Delete);
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/a.set")));
 }
 
@@ -638,29 +639,29 @@ void TestMainWindow::deleteAllGuardAndQuestion()
     for (const QString &n : files)
         f.p.write(QStringLiteral("c/topas/batch/") + n, "x");
     f.model(QStringLiteral("m.mdl"), 0);
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     f.prompter.answers.push_back(Prompter::Answer(answer));
-    w.mnuBatchSetlöschen->trigger();
+    w.deleteAllAction->trigger();
     QCOMPARE(f.shownTexts(), questions);
     QVERIFY(f.prompter.shown.front().defaultCancel);
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files), left);
     if (left.isEmpty()) {
-        QCOMPARE(w.Label5->text(), QStringLiteral("0"));
+        QCOMPARE(w.setCountLabel->text(), QStringLiteral("0"));
         // The preview ran: the batch pane lists the selected model.
-        QCOMPARE(w.RichTextBox1->toPlainText(), QStringLiteral("c:\\topas\\batch\\m.set\n"));
-        QCOMPARE(w.Label6->text(), QStringLiteral("Batch.que fehlt"));
+        QCOMPARE(w.batchPane->toPlainText(), QStringLiteral("c:\\topas\\batch\\m.set\n"));
+        QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"));
     }
 }
 
 void TestMainWindow::f1ReleaseShowsInfo()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    QTest::keyRelease(w.Text3, Qt::Key_F1);
+    QTest::keyRelease(w.daysEdit, Qt::Key_F1);
     QCOMPARE(f.prompter.shown.size(), size_t(1));
     QVERIFY(f.prompter.shown.front().text.startsWith(QStringLiteral("Version 1.0.23\r\n\r\n")));
-    QTest::keyRelease(w.Text3, Qt::Key_F2);
+    QTest::keyRelease(w.daysEdit, Qt::Key_F2);
     QCOMPARE(f.prompter.shown.size(), size_t(1));
 }
 
@@ -686,31 +687,31 @@ void TestMainWindow::switchSetting()
     MainFixture f;
     if (stored != QLatin1String("-"))
         f.settings.save(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"), stored);
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    for (QWidget *c : std::initializer_list<QWidget *>{w.Check1, w.Check2, w.Check3, w.Command11, w.Command3, w.Command1,
-                                                       w.Command4, w.Command2, w.Command7, w.Check5, w.Check6, w.Check7})
+    for (QWidget *c : std::initializer_list<QWidget *>{w.modelsOnlyBox, w.allFilesBox, w.todayBox, w.saveSetButton, w.deleteAllButton, w.detailsButton,
+                                                       w.explorerButton, w.previewButton, w.startTopasButton, w.textFilesBox, w.queueFilesBox, w.setFilesBox})
         QCOMPARE(c->isVisible(), shown);
-    QVERIFY(w.Command8->isVisible());
-    QVERIFY(w.Command5->isVisible() && w.Command9->isVisible() && w.Check4->isVisible());
+    QVERIFY(w.renderOptionsButton->isVisible());
+    QVERIFY(w.saveJobsButton->isVisible() && w.exitButton->isVisible() && w.daysBackBox->isVisible());
     // Hidden boxes still work from code: start-up ticked them.
-    QVERIFY(w.Check1->isChecked() && w.Check3->isChecked());
-    w.mnuDatei_Opened();
-    QCOMPARE(w.mnuSchalter->isChecked(), marked);
-    w.mnuSchalter->trigger();
+    QVERIFY(w.modelsOnlyBox->isChecked() && w.todayBox->isChecked());
+    w.fileMenuOpened();
+    QCOMPARE(w.allSwitchesAction->isChecked(), marked);
+    w.allSwitchesAction->trigger();
     QCOMPARE(f.settings.get(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"), {}),
              afterClick);
-    QCOMPARE(w.Command2->isVisible(), afterClick == QLatin1String("1"));
+    QCOMPARE(w.previewButton->isVisible(), afterClick == QLatin1String("1"));
 }
 
 void TestMainWindow::windowKeepsItsSize()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
     const QSize loaded = w.size();
-    QCOMPARE(w.s.FixBreite, loaded.width() * 15);
-    QCOMPARE(w.s.FixHöhe, loaded.height() * 15);
+    QCOMPARE(w.state.fixedWidthTwips, loaded.width() * 15);
+    QCOMPARE(w.state.fixedHeightTwips, loaded.height() * 15);
     w.resize(loaded + QSize(120, 80));
     QTRY_COMPARE(w.size(), loaded);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -719,18 +720,18 @@ void TestMainWindow::windowKeepsItsSize()
 void TestMainWindow::closingUnloadsEveryOtherWindow()
 {
     MainFixture f;
-    frmMain &w = f.start();
+    MainWindow &w = f.start();
     w.show();
-    w.Command8->click();
-    w.Command1->click();
+    w.renderOptionsButton->click();
+    w.detailsButton->click();
     w.showFolderDialog();
-    w.mnuhilfe2->trigger();
-    QVERIFY(w.batchOptionen && w.form1 && w.dialog && w.dialog2);
-    w.mnuBeenden->trigger();
+    w.aboutAction->trigger();
+    QVERIFY(w.renderOptionsDialog && w.detailsWindow && w.folderDialog && w.infoDialog);
+    w.quitAction->trigger();
     QVERIFY(!w.isVisible());
-    QTRY_VERIFY(!w.batchOptionen && !w.form1 && !w.dialog && !w.dialog2);
+    QTRY_VERIFY(!w.renderOptionsDialog && !w.detailsWindow && !w.folderDialog && !w.infoDialog);
     QVERIFY(f.prompter.shown.empty());
-    QCOMPARE(w.mnuBeenden->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    QCOMPARE(w.quitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,6 @@
 #include "MainFixture.h"
 
-#include "options/BatchOptionen.h"
+#include "options/RenderOptionsDialog.h"
 #include "options/OptionTables.h"
 #include "core/RenderOptions.h"
 #include "platform/FileSystem.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-// Picks an entry as the user would: the box's text becomes it and its Click runs.
+// Picks an entry as the user would: the box's text becomes it and its activation handler runs.
 void pick(QComboBox *box, const QString &entry)
 {
     const int i = box->findText(entry);
@@ -27,15 +27,15 @@ QStringList items(QComboBox *box)
     return out;
 }
 
-QStringList texts(BatchOptionen *d)
+QStringList texts(RenderOptionsDialog *d)
 {
-    return {d->Combo1->currentText(), d->Combo2->currentText(), d->Combo3->currentText(), d->Combo4->currentText(),
-            d->Combo5->currentText()};
+    return {d->fileTypeBox->currentText(), d->aspectRatioBox->currentText(), d->resolutionBox->currentText(), d->bitDepthBox->currentText(),
+            d->compressionBox->currentText()};
 }
 
-QStringList labels(BatchOptionen *d)
+QStringList labels(RenderOptionsDialog *d)
 {
-    return {d->Label1->text(), d->Label2->text(), d->Label3->text(), d->Label4->text(), d->Label5->text()};
+    return {d->fileTypeLabel->text(), d->aspectRatioLabel->text(), d->resolutionLabel->text(), d->bitDepthLabel->text(), d->compressionLabel->text()};
 }
 
 } // namespace
@@ -83,38 +83,38 @@ void TestOptions::rebuildPerType()
     QFETCH(QStringList, defaults);
     QFETCH(int, aspectEntries);
     SharedState s;
-    StandardOptionen(s);
+    applyDefaultOptions(s);
     const OptionTables::Rebuild r = OptionTables::rebuild(s, type);
-    QCOMPARE(QStringList({s.BatchAspectRatioText, s.BatchResolutionText, s.BatchBitDepthText, s.BatchCompressionText}),
+    QCOMPARE(QStringList({s.aspectRatioKey, s.resolutionKey, s.bitDepthKey, s.compressionKey}),
              keys);
     QCOMPARE(QStringList({r.texts[0], r.texts[1], r.texts[2], r.texts[3]}), defaults);
     QCOMPARE(r.aspectEntries.size(), aspectEntries);
     // The values themselves are not touched.
-    QCOMPARE(s.BatchAspectRatio, QStringLiteral("3x4"));
+    QCOMPARE(s.aspectRatio, QStringLiteral("3x4"));
 }
 
 void TestOptions::rebuildForUnknownTypeKeepsLists()
 {
     SharedState s;
-    StandardOptionen(s);
-    s.BatchAspectRatioText = QStringLiteral("Size ");
+    applyDefaultOptions(s);
+    s.aspectRatioKey = QStringLiteral("Size ");
     const OptionTables::Rebuild r = OptionTables::rebuild(s, QStringLiteral("tga"));
     QVERIFY(!r.matched);
     QVERIFY(r.aspectEntries.isEmpty());
-    QCOMPARE(s.BatchAspectRatioText, QStringLiteral("Size "));
+    QCOMPARE(s.aspectRatioKey, QStringLiteral("Size "));
     QCOMPARE(QStringList({r.texts[0], r.texts[1], r.texts[2], r.texts[3]}), QStringList({"", "", "", ""}));
 }
 
 void TestOptions::rebuildWithStoredValues()
 {
     SharedState s;
-    StandardOptionen(s);
-    s.BatchFileType = QStringLiteral("TIF");
-    s.BatchAspectRatio = QStringLiteral("3x4");
-    s.BatchResolution = QStringLiteral("300");
-    s.StandadINI = true;
-    const OptionTables::Rebuild r = OptionTables::rebuild(s, s.BatchFileType);
-    QCOMPARE(s.BatchAspectRatioText, QStringLiteral("Size "));
+    applyDefaultOptions(s);
+    s.fileType = QStringLiteral("TIF");
+    s.aspectRatio = QStringLiteral("3x4");
+    s.resolution = QStringLiteral("300");
+    s.keepStoredOptions = true;
+    const OptionTables::Rebuild r = OptionTables::rebuild(s, s.fileType);
+    QCOMPARE(s.aspectRatioKey, QStringLiteral("Size "));
     QCOMPARE(r.texts[0], QStringLiteral("3x4"));
     QCOMPARE(r.texts[1], QStringLiteral("300"));
 }
@@ -123,15 +123,15 @@ void TestOptions::exampleForEps()
 {
     useGermanLocale();
     SharedState s;
-    s.Batchpfad = QStringLiteral("c:\\topas\\batch\\");
-    s.Picturespfad = QStringLiteral("d:\\pictures\\");
-    s.BatchFileType = QStringLiteral("EPS");
-    StandardOptionen(s);
-    const OptionTables::Rebuild r = OptionTables::rebuild(s, s.BatchFileType);
-    s.BatchAspectRatio = r.texts[0];
-    s.BatchResolution = r.texts[1];
-    s.BatchBitDepth = r.texts[2];
-    s.BatchCompression = r.texts[3];
+    s.batchFolder = QStringLiteral("c:\\topas\\batch\\");
+    s.picturesFolder = QStringLiteral("d:\\pictures\\");
+    s.fileType = QStringLiteral("EPS");
+    applyDefaultOptions(s);
+    const OptionTables::Rebuild r = OptionTables::rebuild(s, s.fileType);
+    s.aspectRatio = r.texts[0];
+    s.resolution = r.texts[1];
+    s.bitDepth = r.texts[2];
+    s.compression = r.texts[3];
     const QString text = OptionTables::exampleText(s, QStringLiteral("d:\\models"), QLocale(), exampleMoment());
     QCOMPARE(text, QStringLiteral("#CrystalGraphics Batch File\n#Program Version 5.1\n"
                                   "#Zerbalo So 13-02-2005 21:48:05Uhr\n\n"
@@ -144,126 +144,126 @@ void TestOptions::exampleForEps()
 void TestOptions::firstOpeningWithoutFile()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.Command8->click();
-    BatchOptionen *d = w.batchOptionen;
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
     QVERIFY(d && d->isVisible());
     QCOMPARE(texts(d), QStringList({"TGA", "3x4", "640x480", "32 - bits(RGBA)", "On"}));
     QCOMPARE(labels(d), QStringList({"FileType ", "AspectRatio ", "Resolution ", "BitDepth ", "Compression "}));
-    QCOMPARE(items(d->Combo1), QStringList({"TGA", "TIF", "EPS"}));
-    QCOMPARE(items(d->Combo5), QStringList({"On", "Off"}));
-    QVERIFY(!d->Command4->isVisible());
-    QCOMPARE(d->Label6->text(), QStringLiteral("Beispielfenster für Set-Dateien"));
-    QVERIFY(d->RichTextBox1->toPlainText().contains(QStringLiteral("\nBitDepth 32 - bits(RGBA)\n")));
-    QCOMPARE(d->Command5->toolTip(), QStringLiteral("Gespeicherte INI-Datei anzeigen: c:\\prog\\batch_optionen.ini"));
-    QVERIFY(w.s.StandadINI);
+    QCOMPARE(items(d->fileTypeBox), QStringList({"TGA", "TIF", "EPS"}));
+    QCOMPARE(items(d->compressionBox), QStringList({"On", "Off"}));
+    QVERIFY(!d->rebuildButton->isVisible());
+    QCOMPARE(d->exampleLabel->text(), QStringLiteral("Beispielfenster für Set-Dateien"));
+    QVERIFY(d->examplePane->toPlainText().contains(QStringLiteral("\nBitDepth 32 - bits(RGBA)\n")));
+    QCOMPARE(d->showFileButton->toolTip(), QStringLiteral("Gespeicherte INI-Datei anzeigen: c:\\prog\\batch_optionen.ini"));
+    QVERIFY(w.state.keepStoredOptions);
 }
 
 void TestOptions::pickingEpsThenCancelLeavesMixedPairs()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.Command8->click();
-    BatchOptionen *d = w.batchOptionen;
-    const QString exampleBefore = d->RichTextBox1->toPlainText();
-    pick(d->Combo1, QStringLiteral("EPS"));
-    QVERIFY(!w.s.StandadINI);
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
+    const QString exampleBefore = d->examplePane->toPlainText();
+    pick(d->fileTypeBox, QStringLiteral("EPS"));
+    QVERIFY(!w.state.keepStoredOptions);
     QCOMPARE(texts(d), QStringList({"EPS", "8.5x11.0in.", "150", "24-bits (RGB)", "On"}));
     QCOMPARE(labels(d), QStringList({"FileType ", "Size ", "PixelPerInch ", "BitDepth ", "ImagePreview "}));
-    QCOMPARE(items(d->Combo4), QStringList({"24-bits (RGB)", "8-bits (Gray)"}));
-    QCOMPARE(d->RichTextBox1->toPlainText(), exampleBefore);
-    d->Command3->click();
-    QVERIFY(!w.batchOptionen);
-    QCOMPARE(w.s.BatchFileTypeText + w.s.BatchFileType, QStringLiteral("FileType TGA"));
-    QCOMPARE(w.s.BatchAspectRatioText + w.s.BatchAspectRatio, QStringLiteral("Size 3x4"));
-    QCOMPARE(w.s.BatchResolutionText + w.s.BatchResolution, QStringLiteral("PixelPerInch 640x480"));
-    QCOMPARE(w.s.BatchBitDepthText + w.s.BatchBitDepth, QStringLiteral("BitDepth 32 - bits(RGBA)"));
-    QCOMPARE(w.s.BatchCompressionText + w.s.BatchCompression, QStringLiteral("ImagePreview On"));
+    QCOMPARE(items(d->bitDepthBox), QStringList({"24-bits (RGB)", "8-bits (Gray)"}));
+    QCOMPARE(d->examplePane->toPlainText(), exampleBefore);
+    d->cancelButton->click();
+    QVERIFY(!w.renderOptionsDialog);
+    QCOMPARE(w.state.fileTypeKey + w.state.fileType, QStringLiteral("FileType TGA"));
+    QCOMPARE(w.state.aspectRatioKey + w.state.aspectRatio, QStringLiteral("Size 3x4"));
+    QCOMPARE(w.state.resolutionKey + w.state.resolution, QStringLiteral("PixelPerInch 640x480"));
+    QCOMPARE(w.state.bitDepthKey + w.state.bitDepth, QStringLiteral("BitDepth 32 - bits(RGBA)"));
+    QCOMPARE(w.state.compressionKey + w.state.compression, QStringLiteral("ImagePreview On"));
     QVERIFY(!f.p.exists(QStringLiteral("c/prog/batch_optionen.ini")));
 }
 
 void TestOptions::typedValueThenOk()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.Command8->click();
-    BatchOptionen *d = w.batchOptionen;
-    d->Combo3->setEditText(QStringLiteral("700 x 500"));
-    d->Command1->click();
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
+    d->resolutionBox->setEditText(QStringLiteral("700 x 500"));
+    d->okButton->click();
     QVERIFY(f.p.read(QStringLiteral("c/prog/batch_optionen.ini")).contains("\r\nResolution 700 x 500\r\n"));
-    QCOMPARE(d->Label6->text(), QStringLiteral("c:\\prog\\batch_optionen.ini"));
-    QVERIFY(d->RichTextBox1->toPlainText().startsWith(QStringLiteral("[Einstellungen Zerbalo V1.0.23]\n")));
+    QCOMPARE(d->exampleLabel->text(), QStringLiteral("c:\\prog\\batch_optionen.ini"));
+    QVERIFY(d->examplePane->toPlainText().startsWith(QStringLiteral("[Einstellungen Zerbalo V1.0.23]\n")));
     SharedState back;
-    RenderOptions::IniLesen(back);
-    QCOMPARE(back.BatchResolution, QStringLiteral("700x500"));
+    RenderOptions::read(back);
+    QCOMPARE(back.resolution, QStringLiteral("700x500"));
 }
 
 void TestOptions::okTwiceAndIniButton()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.mnuBatchOptionen->trigger();
-    BatchOptionen *d = w.batchOptionen;
-    pick(d->Combo1, QStringLiteral("TIF"));
-    d->Command1->click();
+    MainWindow &w = f.start();
+    w.renderOptionsAction->trigger();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
+    pick(d->fileTypeBox, QStringLiteral("TIF"));
+    d->okButton->click();
     const QByteArray first = f.p.read(QStringLiteral("c/prog/batch_optionen.ini"));
     QCOMPARE(first, QByteArray("[Einstellungen Zerbalo V1.0.23]\r\nFileType TIF\r\nSize 8.5x11.0in.\r\nPixelPerInch 150\r\n"
                                "BitDepth 32-bits (RGBA 8-bits Alpha)\r\nCompression On\r\n"));
-    d->Command1->click();
+    d->okButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/prog/batch_optionen.ini")), first);
-    d->Command2->click();
-    QCOMPARE(d->Label6->text(), QStringLiteral("Beispielfenster für Set-Dateien"));
-    d->Command5->click();
-    QCOMPARE(d->RichTextBox1->text().toLatin1(), first);
-    QCOMPARE(d->Label6->text(), QStringLiteral("Beispielfenster für Set-Dateien"));
+    d->takeOptionsButton->click();
+    QCOMPARE(d->exampleLabel->text(), QStringLiteral("Beispielfenster für Set-Dateien"));
+    d->showFileButton->click();
+    QCOMPARE(d->examplePane->text().toLatin1(), first);
+    QCOMPARE(d->exampleLabel->text(), QStringLiteral("Beispielfenster für Set-Dateien"));
 }
 
 void TestOptions::okWriteFailureIsShown()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.Command8->click();
-    BatchOptionen *d = w.batchOptionen;
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
     Fs::setFaultForTests([](Fs::Op op, const QString &) { return op == Fs::Op::Write; });
-    d->Command1->click();
+    d->okButton->click();
     Fs::setFaultForTests({});
-    QCOMPARE(d->Label6->text(), QStringLiteral("Speichern fehlgeschlagen: c:\\prog\\batch_optionen.ini"));
+    QCOMPARE(d->exampleLabel->text(), QStringLiteral("Speichern fehlgeschlagen: c:\\prog\\batch_optionen.ini"));
     QVERIFY(!f.p.exists(QStringLiteral("c/prog/batch_optionen.ini")));
 }
 
 void TestOptions::pickInValueBoxUpdatesExample()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.Command8->click();
-    BatchOptionen *d = w.batchOptionen;
-    pick(d->Combo4, QStringLiteral("16-bits (RGBA 1-Bit Alpha)"));
-    QCOMPARE(w.s.BatchBitDepth, QStringLiteral("16-bits (RGBA 1-Bit Alpha)"));
-    QVERIFY(d->RichTextBox1->toPlainText().contains(QStringLiteral("\nBitDepth 16-bits (RGBA 1-Bit Alpha)\n")));
-    pick(d->Combo2, QStringLiteral("?x?"));
-    QCOMPARE(w.s.BatchAspectRatio, QStringLiteral("?x?"));
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
+    pick(d->bitDepthBox, QStringLiteral("16-bits (RGBA 1-Bit Alpha)"));
+    QCOMPARE(w.state.bitDepth, QStringLiteral("16-bits (RGBA 1-Bit Alpha)"));
+    QVERIFY(d->examplePane->toPlainText().contains(QStringLiteral("\nBitDepth 16-bits (RGBA 1-Bit Alpha)\n")));
+    pick(d->aspectRatioBox, QStringLiteral("?x?"));
+    QCOMPARE(w.state.aspectRatio, QStringLiteral("?x?"));
 }
 
 void TestOptions::openersShowOneDialog()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.Command8->click();
-    BatchOptionen *d = w.batchOptionen;
-    d->Combo3->setEditText(QStringLiteral("getippt"));
-    w.mnuBatchOptionen->trigger();
-    w.Command8->click();
-    QCOMPARE(w.batchOptionen.data(), d);
-    QCOMPARE(d->Combo3->currentText(), QStringLiteral("getippt"));
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
+    d->resolutionBox->setEditText(QStringLiteral("getippt"));
+    w.renderOptionsAction->trigger();
+    w.renderOptionsButton->click();
+    QCOMPARE(w.renderOptionsDialog.data(), d);
+    QCOMPARE(d->resolutionBox->currentText(), QStringLiteral("getippt"));
 }
 
 void TestOptions::escClosesWithoutSaving()
 {
     MainFixture f;
-    frmMain &w = f.start();
-    w.Command8->click();
-    QTest::keyRelease(w.batchOptionen->Combo2, Qt::Key_Escape);
-    QVERIFY(!w.batchOptionen);
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    QTest::keyRelease(w.renderOptionsDialog->aspectRatioBox, Qt::Key_Escape);
+    QVERIFY(!w.renderOptionsDialog);
     QVERIFY(!f.p.exists(QStringLiteral("c/prog/batch_optionen.ini")));
 }
 

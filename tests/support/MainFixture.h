@@ -2,11 +2,11 @@
 
 #include "TestPrefix.h"
 
-#include "details/Form1.h"
-#include "folders/Dialog.h"
-#include "info/Dialog2.h"
-#include "options/BatchOptionen.h"
-#include "mainwindow/frmMain.h"
+#include "details/DetailsWindow.h"
+#include "folders/FolderDialog.h"
+#include "info/InfoDialog.h"
+#include "options/RenderOptionsDialog.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/FileListBox.h"
 #include "platform/InputProbe.h"
 #include "platform/Prompter.h"
@@ -53,9 +53,9 @@ public:
         p.write(QStringLiteral("c/topas/models/") + name, bytes, now().addDays(-daysAgo));
     }
 
-    frmMain &start()
+    MainWindow &start()
     {
-        w = std::make_unique<frmMain>();
+        w = std::make_unique<MainWindow>();
         w->popupMenu = [this](QMenu *menu, const QPoint &) { popups << menu->objectName(); };
         return *w;
     }
@@ -65,9 +65,9 @@ public:
     QStringList selectedModels() const
     {
         QStringList out;
-        for (int i = 0; i < w->File1->listCount(); ++i)
-            if (w->File1->selected(i))
-                out << w->File1->list(i);
+        for (int i = 0; i < w->modelList->listCount(); ++i)
+            if (w->modelList->selected(i))
+                out << w->modelList->list(i);
         return out;
     }
 
@@ -84,6 +84,6 @@ public:
     ScriptedPrompter prompter;
     ScriptedInputProbe probe;
     MemorySettings settings;
-    std::unique_ptr<frmMain> w;
+    std::unique_ptr<MainWindow> w;
     QStringList popups;
 };

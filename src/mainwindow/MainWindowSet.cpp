@@ -1,4 +1,4 @@
-#include "frmMain.h"
+#include "MainWindow.h"
 
 #include "core/AppInfo.h"
 #include "platform/DriveMap.h"
@@ -26,54 +26,54 @@ QString textFolder(const QString &batchFolder)
 
 } // namespace
 
-void frmMain::setSetPaneText(const QString &text)
+void MainWindow::setSetPaneText(const QString &text)
 {
-    m_setPaneHoldsDatei = false;
-    RichTextBox2->setText(text);
+    m_setPaneHoldsFile = false;
+    setPane->setText(text);
 }
 
-void frmMain::listTypeClick(QCheckBox *box)
+void MainWindow::setListTypeToggled(QCheckBox *box)
 {
     // The boxes clear each other, nested; the set list is read once for all of it.
     const DriveMap::Batch batch;
-    const std::array<QCheckBox *, 3> boxes = {Check5, Check6, Check7};
+    const std::array<QCheckBox *, 3> boxes = {textFilesBox, queueFilesBox, setFilesBox};
     if (box->isChecked()) {
         for (QCheckBox *other : boxes)
             if (other != box)
                 other->setChecked(false);
-        if (box == Check5) {
-            File2->setPath(textFolder(s.Batchpfad));
-            File2->setPattern(QStringLiteral("*.bat;*.txt;*.out;*.log"));
+        if (box == textFilesBox) {
+            setList->setPath(textFolder(state.batchFolder));
+            setList->setPattern(QStringLiteral("*.bat;*.txt;*.out;*.log"));
         } else {
-            File2->setPath(s.Batchpfad);
-            File2->setPattern(box == Check7 ? QStringLiteral("*.set") : QStringLiteral("*.que"));
+            setList->setPath(state.batchFolder);
+            setList->setPattern(box == setFilesBox ? QStringLiteral("*.set") : QStringLiteral("*.que"));
         }
     } else if (std::none_of(boxes.begin(), boxes.end(), [](QCheckBox *b) { return b->isChecked(); })) {
-        File2->setPattern(QStringLiteral("*.*"));
+        setList->setPattern(QStringLiteral("*.*"));
     }
-    File2->refresh();
-    Label5->setText(QString::number(File2->listCount()));
+    setList->refresh();
+    setCountLabel->setText(QString::number(setList->listCount()));
 }
 
-void frmMain::File2_MouseUp(Qt::MouseButton button)
+void MainWindow::setListReleased(Qt::MouseButton button)
 {
     if (button == Qt::RightButton) {
-        popupMenu(mnuSet, QCursor::pos());
+        popupMenu(setMenu, QCursor::pos());
         return;
     }
     setSetPaneText(QString());
     WaitCursor wait;
-    const QString sep = File2->path().endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\");
-    s.Datei = File2->path() + sep + File2->fileName();
-    switch (RichTextBox2->loadFile(s.Datei)) {
+    const QString sep = setList->path().endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\");
+    state.setPaneFile = setList->path() + sep + setList->fileName();
+    switch (setPane->loadFile(state.setPaneFile)) {
     case TextPane::LoadStatus::Ok:
-        m_setPaneHoldsDatei = true;
+        m_setPaneHoldsFile = true;
         break;
     case TextPane::LoadStatus::TooLarge:
-        setStatus(QStringLiteral("Datei zu groß für die Anzeige (über 16 MB): ") + s.Datei);
+        setStatus(QStringLiteral("Datei zu groß für die Anzeige (über 16 MB): ") + state.setPaneFile);
         break;
     case TextPane::LoadStatus::NotText:
-        setStatus(QStringLiteral("Keine Textdatei, nicht angezeigt: ") + s.Datei);
+        setStatus(QStringLiteral("Keine Textdatei, nicht angezeigt: ") + state.setPaneFile);
         break;
     case TextPane::LoadStatus::Missing:
     case TextPane::LoadStatus::Unreadable:
@@ -81,30 +81,30 @@ void frmMain::File2_MouseUp(Qt::MouseButton button)
     }
 }
 
-void frmMain::Command11_Click()
+void MainWindow::saveSetPane()
 {
-    if (m_setPaneHoldsDatei && Fs::fileExists(s.Datei) && !RichTextBox2->saveFile(s.Datei)) {
-        setStatus(QStringLiteral("Speichern fehlgeschlagen: ") + s.Datei);
+    if (m_setPaneHoldsFile && Fs::fileExists(state.setPaneFile) && !setPane->saveFile(state.setPaneFile)) {
+        setStatus(QStringLiteral("Speichern fehlgeschlagen: ") + state.setPaneFile);
         return;
     }
-    setStatus(s.Datei);
+    setStatus(state.setPaneFile);
 }
 
-void frmMain::mnulöschen_Click()
+void MainWindow::deleteSelectedSetFile()
 {
-    const std::vector<bool> flags = File2->selectionFlags();
-    for (int i = 0; i < File2->listCount(); ++i)
+    const std::vector<bool> flags = setList->selectionFlags();
+    for (int i = 0; i < setList->listCount(); ++i)
         if (flags[i])
-            Fs::deleteFile(File2->fullPath(i));
-    File2->refresh();
+            Fs::deleteFile(setList->fullPath(i));
+    setList->refresh();
 }
 
-void frmMain::Command3_Click()
+void MainWindow::deleteAllSetFiles()
 {
     static const QStringList guarded = {QStringLiteral(".exe"), QStringLiteral(".com"), QStringLiteral(".dll"),
                                         QStringLiteral(".ovr"), QStringLiteral(".sys")};
-    for (int i = 0; i < File2->listCount(); ++i) {
-        const QString full = File2->fullPath(i).toLower();
+    for (int i = 0; i < setList->listCount(); ++i) {
+        const QString full = setList->fullPath(i).toLower();
         if (std::any_of(guarded.begin(), guarded.end(), [&](const QString &g) { return full.contains(g); })) {
             Prompter::instance().ask(
                 QStringLiteral("Achtung: Im Ordner (Set-Fenster) wurden Systemdateien gefunden. Vorgang abbrechen!"),
@@ -117,9 +117,9 @@ void frmMain::Command3_Click()
         return;
     WaitCursor wait;
     setSetPaneText(QString());
-    for (int i = 0; i < File2->listCount(); ++i)
-        Fs::deleteFile(File2->fullPath(i));
-    File2->refresh();
-    Label5->setText(QString::number(File2->listCount()));
-    Command2->click();
+    for (int i = 0; i < setList->listCount(); ++i)
+        Fs::deleteFile(setList->fullPath(i));
+    setList->refresh();
+    setCountLabel->setText(QString::number(setList->listCount()));
+    previewButton->click();
 }

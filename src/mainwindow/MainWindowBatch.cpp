@@ -1,4 +1,4 @@
-#include "frmMain.h"
+#include "MainWindow.h"
 
 #include "batch/SaveRun.h"
 #include "batch/SetNames.h"
@@ -13,48 +13,48 @@
 #include <QLabel>
 #include <QPushButton>
 
-void frmMain::Command5_Click()
+void MainWindow::saveJobs()
 {
-    StandardOptionen(s);
+    applyDefaultOptions(state);
     SaveRun::Input in;
-    in.batchFolder = s.Batchpfad;
-    in.picturesFolder = s.Picturespfad;
-    in.modelFolder = File1->path();
-    in.options = s;
-    in.entries = File1->entries();
-    const std::vector<bool> flags = File1->selectionFlags();
+    in.batchFolder = state.batchFolder;
+    in.picturesFolder = state.picturesFolder;
+    in.modelFolder = modelList->path();
+    in.options = state;
+    in.entries = modelList->entries();
+    const std::vector<bool> flags = modelList->selectionFlags();
     in.isSelected = [&flags](int i) { return flags[i]; };
 
     SaveRun::Result r;
     {
         WaitCursor wait;
-        RichTextBox1->clear();
-        RichTextBox1->setVisible(false);
+        batchPane->clear();
+        batchPane->setVisible(false);
         r = SaveRun::run(in, QLocale(), [this](int percent) {
-            Command2->setText(QString::number(percent) + QStringLiteral(" %"));
+            previewButton->setText(QString::number(percent) + QStringLiteral(" %"));
         });
     }
     if (r.cancelled) {
         cancelLoop();
-        RichTextBox1->setVisible(true);
-        Command2->setText(QStringLiteral("Vorschau"));
+        batchPane->setVisible(true);
+        previewButton->setText(QStringLiteral("Vorschau"));
         InputProbe::instance().loopEnded();
         return;
     }
     InputProbe::instance().loopEnded();
     WaitCursor wait;
     const DriveMap::Batch batch;
-    Command2->setText(QStringLiteral("Vorschau"));
-    Label4->setText(QStringLiteral("+ ") + QString::number(r.count));
-    RichTextBox1->setVisible(true);
+    previewButton->setText(QStringLiteral("Vorschau"));
+    batchCountLabel->setText(QStringLiteral("+ ") + QString::number(r.count));
+    batchPane->setVisible(true);
     const QueueAppend q = QueueAppend::append(in.batchFolder, r.newLines);
-    RichTextBox1->setText(q.text);
-    RichTextBox1->select(q.newStart, q.text.size() - q.newStart);
-    File2->refresh();
-    Label5->setText(QString::number(File2->listCount()));
-    batchque();
-    Check6->setChecked(true);
-    listTypeClick(Check6);
+    batchPane->setText(q.text);
+    batchPane->select(q.newStart, q.text.size() - q.newStart);
+    setList->refresh();
+    setCountLabel->setText(QString::number(setList->listCount()));
+    showQueueStatus();
+    queueFilesBox->setChecked(true);
+    setListTypeToggled(queueFilesBox);
 
     QStringList problems;
     switch (q.outcome) {
@@ -77,54 +77,54 @@ void frmMain::Command5_Click()
     setStatus(problems.isEmpty() ? in.picturesFolder : problems.join(QStringLiteral(" - ")));
 }
 
-void frmMain::batchque()
+void MainWindow::showQueueStatus()
 {
     const QString tail = QStringLiteral("Text-Inhalt\nEine Datei (*.set) anklicken");
-    const bool present = Fs::fileExists(File2->path() + (File2->path().endsWith(QLatin1Char('\\'))
+    const bool present = Fs::fileExists(setList->path() + (setList->path().endsWith(QLatin1Char('\\'))
                                                              ? QStringLiteral("batch.que")
                                                              : QStringLiteral("\\batch.que")));
-    QPalette p = Label6->palette();
+    QPalette p = queueStatusLabel->palette();
     p.setColor(QPalette::WindowText, present ? QColor(0, 255, 0) : QColor(255, 0, 0));
-    Label6->setPalette(p);
-    Label6->setText(present ? QStringLiteral("Batch.que vorhanden") : QStringLiteral("Batch.que fehlt"));
+    queueStatusLabel->setPalette(p);
+    queueStatusLabel->setText(present ? QStringLiteral("Batch.que vorhanden") : QStringLiteral("Batch.que fehlt"));
     setSetPaneText((present ? QStringLiteral("Es stehen (noch) Batch-Aufträge in der Datei.")
                             : QStringLiteral("Die Batch-Aufträge wurden abgearbeitet (leer) oder gelöscht.")) +
                    QStringLiteral("\n\n") + tail);
 }
 
-void frmMain::Command2_Click()
+void MainWindow::showPreview()
 {
-    RichTextBox1->clear();
+    batchPane->clear();
     WaitCursor wait;
-    const std::vector<bool> flags = File1->selectionFlags();
-    const QStringList &names = File1->entries();
+    const std::vector<bool> flags = modelList->selectionFlags();
+    const QStringList &names = modelList->entries();
     QString lines;
     int count = 0;
     for (int i = 0; i < names.size(); ++i) {
         if (!flags[i])
             continue;
-        lines += s.Batchpfad + SetNames::setName(names[i]) + QLatin1Char('\n');
+        lines += state.batchFolder + SetNames::setName(names[i]) + QLatin1Char('\n');
         ++count;
     }
-    RichTextBox1->setText(lines);
-    batchque();
-    Label4->setText(QString::number(count));
+    batchPane->setText(lines);
+    showQueueStatus();
+    batchCountLabel->setText(QString::number(count));
 }
 
-void frmMain::mnuBatchDateimarkieren_Click()
+void MainWindow::markQueueFile()
 {
     InputProbe &probe = InputProbe::instance();
-    for (int i = 0; i < File2->listCount(); ++i) {
+    for (int i = 0; i < setList->listCount(); ++i) {
         if (probe.inputPending()) {
             cancelLoop();
             probe.loopEnded();
             return;
         }
-        if (File2->list(i) == QLatin1String("batch.que")) {
-            File2->setSelected(i, true);
-            m_setPaneHoldsDatei = false;
-            // The queue file is shown, but "speichern" must not write it over `Datei`.
-            RichTextBox2->loadFile(s.Batchpfad + QStringLiteral("batch.que"));
+        if (setList->list(i) == QLatin1String("batch.que")) {
+            setList->setSelected(i, true);
+            m_setPaneHoldsFile = false;
+            // The queue file is shown, but "speichern" must not write it over `setPaneFile`.
+            setPane->loadFile(state.batchFolder + QStringLiteral("batch.que"));
         }
     }
     probe.loopEnded();

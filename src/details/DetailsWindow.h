@@ -9,7 +9,7 @@ class QPushButton;
 class QLabel;
 class QTreeView;
 class QWindow;
-class frmMain;
+class Workspace;
 
 // The rows of the details list in their display order.
 class DetailModel : public QAbstractTableModel
@@ -36,24 +36,24 @@ private:
 
 // "Batch Listenansicht": the models as a sortable table whose selection is exchanged with
 // the model list.
-class Form1 : public QWidget
+class DetailsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form1(frmMain *main);
+    DetailsWindow(Workspace &workspace, QWidget *parent);
 
-    QTreeView *ListView1 = nullptr;
-    QPushButton *Command1 = nullptr;
-    QLabel *Panel1 = nullptr;
-    QLabel *Panel2 = nullptr;
-    QLabel *Panel3 = nullptr;
+    QTreeView *detailsView = nullptr;
+    QPushButton *handBackButton = nullptr;
+    QLabel *messagePanel = nullptr;
+    QLabel *datePanel = nullptr;
+    QLabel *timePanel = nullptr;
     DetailModel *model = nullptr;
 
-    void Load();
-    void ListenansichtFuellen();
-    void Markieren();
-    void ColumnClick(int position);
-    void Command1_Click();
+    void load();
+    void fillRows();
+    void markSelectedModels();
+    void sortByColumn(int position);
+    void handBack();
 
     int sortKey() const { return m_sortKey; }
     bool sorted() const { return m_sorted; }
@@ -71,7 +71,7 @@ protected:
 private:
     void resort();
 
-    frmMain *m_main;
+    Workspace &m_workspace;
     int m_sortKey = 0;
     bool m_sorted = false;
     bool m_ascending = true;

@@ -1,4 +1,4 @@
-#include "Dialog2.h"
+#include "InfoDialog.h"
 
 #include "InfoText.h"
 #include "desktop/ExternalPrograms.h"
@@ -25,7 +25,7 @@ QPixmap bars()
 }
 } // namespace
 
-Dialog2::Dialog2(QWidget *parent) : QDialog(parent)
+InfoDialog::InfoDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Dialog2"));
     setWindowTitle(QStringLiteral("Info"));
@@ -41,22 +41,22 @@ Dialog2::Dialog2(QWidget *parent) : QDialog(parent)
     panel->setPalette(pp);
     panel->setGeometry(0, 0, width(), twips(5400));
 
-    Image1 = new QLabel(panel);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(bars());
-    Image1->setToolTip(ExternalPrograms::homepage());
-    placeTwips(Image1, 120, 120, 750, 450);
+    logoPicture = new QLabel(panel);
+    logoPicture->setObjectName(QStringLiteral("Image1"));
+    logoPicture->setPixmap(bars());
+    logoPicture->setToolTip(ExternalPrograms::homepage());
+    placeTwips(logoPicture, 120, 120, 750, 450);
 
-    Text1 = new QPlainTextEdit(panel);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFrameShape(QFrame::NoFrame);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    infoText = new QPlainTextEdit(panel);
+    infoText->setObjectName(QStringLiteral("Text1"));
+    infoText->setFrameShape(QFrame::NoFrame);
+    infoText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(9.75);
-    Text1->setFont(f);
-    Text1->setReadOnly(true);
-    placeTwips(Text1, 180, 660, 4785, 4695);
-    Text1->setPlainText(InfoText::text());
+    infoText->setFont(f);
+    infoText->setReadOnly(true);
+    placeTwips(infoText, 180, 660, 4785, 4695);
+    infoText->setPlainText(InfoText::text());
 
     auto *line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
@@ -66,15 +66,15 @@ Dialog2::Dialog2(QWidget *parent) : QDialog(parent)
     lp.setColor(QPalette::Window, lp.color(QPalette::Mid));
     line->setPalette(lp);
 
-    CancelButton = new QPushButton(QStringLiteral("&OK"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setCursor(Qt::PointingHandCursor);
-    CancelButton->setGeometry((width() - twips(1500)) / 2, twips(5520), twips(1500), twips(450));
-    connect(CancelButton, &QPushButton::clicked, this, &QWidget::close);
+    okButton = new QPushButton(QStringLiteral("&OK"), this);
+    okButton->setObjectName(QStringLiteral("CancelButton"));
+    okButton->setCursor(Qt::PointingHandCursor);
+    okButton->setGeometry((width() - twips(1500)) / 2, twips(5520), twips(1500), twips(450));
+    connect(okButton, &QPushButton::clicked, this, &QWidget::close);
     qApp->installEventFilter(this);
 }
 
-void Dialog2::keyReleaseEvent(QKeyEvent *event)
+void InfoDialog::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape)
         close();
@@ -82,7 +82,7 @@ void Dialog2::keyReleaseEvent(QKeyEvent *event)
         QDialog::keyReleaseEvent(event);
 }
 
-bool Dialog2::eventFilter(QObject *watched, QEvent *event)
+bool InfoDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // Esc closes the dialog wherever the focus is in it.
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {

@@ -1,11 +1,11 @@
-#include "frmMain.h"
+#include "MainWindow.h"
 
 #include "core/AppInfo.h"
 #include "core/TextLines.h"
 #include "desktop/ExternalPrograms.h"
 #include "desktop/Shortcuts.h"
-#include "details/Form1.h"
-#include "info/Dialog2.h"
+#include "details/DetailsWindow.h"
+#include "info/InfoDialog.h"
 #include "info/InfoText.h"
 #include "platform/Launcher.h"
 #include "platform/Prompter.h"
@@ -25,38 +25,38 @@ int switchSetting()
 
 } // namespace
 
-void frmMain::AlleSchalter()
+void MainWindow::applySwitchSetting()
 {
     const bool show = switchSetting() != 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{Check1, Check2, Check3, Command11, Command3, Command1, Command4,
-                                                       Command2, Command7, Check5, Check6, Check7})
+    for (QWidget *w : std::initializer_list<QWidget *>{modelsOnlyBox, allFilesBox, todayBox, saveSetButton, deleteAllButton, detailsButton, explorerButton,
+                                                       previewButton, startTopasButton, textFilesBox, queueFilesBox, setFilesBox})
         w->setVisible(show);
-    Command8->setVisible(true);
+    renderOptionsButton->setVisible(true);
 }
 
-void frmMain::mnuSchalter_Click()
+void MainWindow::toggleAllSwitches()
 {
     // A checkable action has already flipped its mark; the mark it had decides.
-    const bool hadMark = !mnuSchalter->isChecked();
-    mnuSchalter->setChecked(hadMark);
+    const bool hadMark = !allSwitchesAction->isChecked();
+    allSwitchesAction->setChecked(hadMark);
     SettingsStore::instance().save(AppInfo::productName(), QStringLiteral("Optionen"), QStringLiteral("Schalter"),
                                    hadMark ? QStringLiteral("0") : QStringLiteral("1"));
-    AlleSchalter();
+    applySwitchSetting();
 }
 
-void frmMain::SymbolMenueAktualisieren()
+void MainWindow::refreshShortcutMarks()
 {
-    mnuSymbolDesktop->setChecked(Shortcuts::exists(Shortcuts::desktopLink()));
-    mnuAutostart->setChecked(Shortcuts::exists(Shortcuts::autostartLink()));
-    mnuStartProgramme->setChecked(Shortcuts::exists(Shortcuts::startMenuLink()));
+    desktopIconAction->setChecked(Shortcuts::exists(Shortcuts::desktopLink()));
+    autostartAction->setChecked(Shortcuts::exists(Shortcuts::autostartLink()));
+    startMenuAction->setChecked(Shortcuts::exists(Shortcuts::startMenuLink()));
 }
 
-void frmMain::mnuDatei_Opened()
+void MainWindow::fileMenuOpened()
 {
-    mnuStartProgramme->setChecked(Shortcuts::exists(Shortcuts::startMenuLink()));
-    mnuSymbolDesktop->setChecked(Shortcuts::exists(Shortcuts::desktopLink()));
-    mnuAutostart->setChecked(Shortcuts::exists(Shortcuts::autostartLink()));
-    mnuSchalter->setChecked(switchSetting() == 1);
+    startMenuAction->setChecked(Shortcuts::exists(Shortcuts::startMenuLink()));
+    desktopIconAction->setChecked(Shortcuts::exists(Shortcuts::desktopLink()));
+    autostartAction->setChecked(Shortcuts::exists(Shortcuts::autostartLink()));
+    allSwitchesAction->setChecked(switchSetting() == 1);
 }
 
 namespace {
@@ -73,30 +73,30 @@ void toggleShortcut(const QAction *item, const QString &link)
 
 } // namespace
 
-void frmMain::DesktopSymbolUmschalten()
+void MainWindow::toggleDesktopIcon()
 {
-    toggleShortcut(mnuSymbolDesktop, Shortcuts::desktopLink());
-    SymbolMenueAktualisieren();
+    toggleShortcut(desktopIconAction, Shortcuts::desktopLink());
+    refreshShortcutMarks();
 }
 
-void frmMain::AutostartSymbolUmschalten()
+void MainWindow::toggleAutostartIcon()
 {
-    toggleShortcut(mnuAutostart, Shortcuts::autostartLink());
-    SymbolMenueAktualisieren();
+    toggleShortcut(autostartAction, Shortcuts::autostartLink());
+    refreshShortcutMarks();
 }
 
-void frmMain::mnuStartProgramme_Click()
+void MainWindow::toggleStartMenuEntry()
 {
-    mnuStartProgramme->setChecked(!mnuStartProgramme->isChecked());
+    startMenuAction->setChecked(!startMenuAction->isChecked());
     const QString link = Shortcuts::startMenuLink();
     if (Shortcuts::exists(link)) {
         Shortcuts::remove(link);
         return;
     }
-    StartProgrammeEintrag();
+    createStartMenuEntry();
 }
 
-void frmMain::StartProgrammeEintrag()
+void MainWindow::createStartMenuEntry()
 {
     const QString link = Shortcuts::startMenuLink();
     if (!Shortcuts::exists(link) &&
@@ -106,17 +106,17 @@ void frmMain::StartProgrammeEintrag()
     Shortcuts::create(link);
 }
 
-void frmMain::mnuCADProgrammstarten_Click()
+void MainWindow::startTopas()
 {
-    if (Prompter::instance().ask(ExternalPrograms::topasQuestion(s.Programmpfad), AppInfo::productName(),
+    if (Prompter::instance().ask(ExternalPrograms::topasQuestion(state.programPath), AppInfo::productName(),
                                  Prompter::Icon::Question, true) != Prompter::Ok)
         return;
     Launcher &launcher = Launcher::instance();
-    const QString command = ExternalPrograms::topasCommand(s.Programmpfad);
+    const QString command = ExternalPrograms::topasCommand(state.programPath);
     Launcher::Failure failure;
     bool started = launcher.run(command, &failure);
     if (!started && command.contains(QLatin1Char(' '))) {
-        const QString shortPath = launcher.shortPath(s.Programmpfad);
+        const QString shortPath = launcher.shortPath(state.programPath);
         started = launcher.startProgram(shortPath.isEmpty() ? command : shortPath, &failure);
     }
     if (!started) {
@@ -124,20 +124,20 @@ void frmMain::mnuCADProgrammstarten_Click()
         const QString why = QString::number(failure.number) + QStringLiteral("  ") + failure.description;
         setStatus(why);
         Prompter::instance().inform(QStringLiteral("Das CAD-Programm konnte nicht gestartet werden:\r\n") +
-                                        s.Programmpfad + QStringLiteral("\r\n\r\n") + why,
+                                        state.programPath + QStringLiteral("\r\n\r\n") + why,
                                     AppInfo::productName(), Prompter::Icon::Error);
         return;
     }
     close();
 }
 
-void frmMain::mnuCADProgrammSetup_Click()
+void MainWindow::startTopasSetup()
 {
-    if (Prompter::instance().ask(ExternalPrograms::setupQuestion(s.Programmpfad), AppInfo::productName(),
+    if (Prompter::instance().ask(ExternalPrograms::setupQuestion(state.programPath), AppInfo::productName(),
                                  Prompter::Icon::Question, true) != Prompter::Ok)
         return;
     Launcher &launcher = Launcher::instance();
-    const QString command = ExternalPrograms::setupCommand(s.Programmpfad);
+    const QString command = ExternalPrograms::setupCommand(state.programPath);
     Launcher::Failure failure;
     if (launcher.run(command, &failure) || !command.contains(QLatin1Char(' ')))
         return;
@@ -149,44 +149,44 @@ void frmMain::mnuCADProgrammSetup_Click()
         setStatus(QString::number(failure.number) + QStringLiteral("  ") + failure.description);
 }
 
-void frmMain::Command4_Click()
+void MainWindow::openExplorer()
 {
     Launcher::Failure failure;
-    if (!Launcher::instance().run(ExternalPrograms::explorerCommand(s.Modelpfad), &failure))
+    if (!Launcher::instance().run(ExternalPrograms::explorerCommand(state.modelsFolder), &failure))
         setStatus(QStringLiteral("FEHLER. Datei oder Programm [Explorer] nicht gefunden."));
 }
 
-void frmMain::mnuHomepage_Click()
+void MainWindow::openHomepage()
 {
     Launcher::Failure ignored;
     Launcher::instance().run(ExternalPrograms::homepage(), &ignored);
 }
 
-void frmMain::mnuInfo_Click()
+void MainWindow::showInfo()
 {
     Prompter::instance().inform(InfoText::text(), AppInfo::productName());
 }
 
-void frmMain::mnuhilfe2_Click()
+void MainWindow::showAbout()
 {
-    if (!dialog2)
-        dialog2 = new Dialog2(this);
-    dialog2->show();
-    dialog2->raise();
-    dialog2->activateWindow();
+    if (!infoDialog)
+        infoDialog = new InfoDialog(this);
+    infoDialog->show();
+    infoDialog->raise();
+    infoDialog->activateWindow();
 }
 
-void frmMain::mnuListenansicht_Click()
+void MainWindow::toggleDetailsWindow()
 {
-    if (form1 && form1->isVisible()) {
-        form1->hide();
+    if (detailsWindow && detailsWindow->isVisible()) {
+        detailsWindow->hide();
         return;
     }
-    if (!form1) {
-        form1 = new Form1(this);
-        form1->Load();
+    if (!detailsWindow) {
+        detailsWindow = new DetailsWindow(*this, this);
+        detailsWindow->load();
     }
-    form1->show();
-    form1->raise();
-    form1->activateWindow();
+    detailsWindow->show();
+    detailsWindow->raise();
+    detailsWindow->activateWindow();
 }

@@ -1,8 +1,7 @@
-#include "Form1.h"
+#include "DetailsWindow.h"
 
-#include "mainwindow/frmMain.h"
+#include "core/Workspace.h"
 #include "platform/Clock.h"
-#include "platform/FileListBox.h"
 #include "platform/InputProbe.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
@@ -77,46 +76,47 @@ void DetailModel::setOrder(std::vector<int> order)
     emit layoutChanged();
 }
 
-Form1::Form1(frmMain *main) : QWidget(main, Qt::Window), m_main(main)
+DetailsWindow::DetailsWindow(Workspace &workspace, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Batch Listenansicht"));
     resize(twips(8385), twips(6405));
 
     model = new DetailModel(this);
-    ListView1 = new QTreeView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setRootIsDecorated(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setModel(model);
-    ListView1->header()->setSectionsClickable(true);
-    ListView1->header()->setStretchLastSection(false);
-    ListView1->setColumnHidden(6, true);
-    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int s) { ColumnClick(s + 1); });
+    detailsView = new QTreeView(this);
+    detailsView->setObjectName(QStringLiteral("ListView1"));
+    detailsView->setRootIsDecorated(false);
+    detailsView->setUniformRowHeights(true);
+    detailsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    detailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    detailsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    detailsView->setModel(model);
+    detailsView->header()->setSectionsClickable(true);
+    detailsView->header()->setStretchLastSection(false);
+    detailsView->setColumnHidden(6, true);
+    connect(detailsView->header(), &QHeaderView::sectionClicked, this, [this](int s) { sortByColumn(s + 1); });
 
-    Command1 = new QPushButton(QStringLiteral("Auswählen + Fenster &schliessen"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setToolTip(QStringLiteral("Fenster schliessen"));
-    Command1->setCursor(Qt::PointingHandCursor);
-    Command1->setFixedHeight(twips(555));
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    handBackButton = new QPushButton(QStringLiteral("Auswählen + Fenster &schliessen"), this);
+    handBackButton->setObjectName(QStringLiteral("Command1"));
+    handBackButton->setToolTip(QStringLiteral("Fenster schliessen"));
+    handBackButton->setCursor(Qt::PointingHandCursor);
+    handBackButton->setFixedHeight(twips(555));
+    connect(handBackButton, &QPushButton::clicked, this, &DetailsWindow::handBack);
 
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    Panel1 = new QLabel(bar);
-    Panel2 = new QLabel(bar);
-    Panel3 = new QLabel(bar);
-    Panel1->setMinimumWidth(1);
-    bar->addWidget(Panel1, 1);
-    bar->addPermanentWidget(Panel2);
-    bar->addPermanentWidget(Panel3);
+    messagePanel = new QLabel(bar);
+    datePanel = new QLabel(bar);
+    timePanel = new QLabel(bar);
+    messagePanel->setMinimumWidth(1);
+    bar->addWidget(messagePanel, 1);
+    bar->addPermanentWidget(datePanel);
+    bar->addPermanentWidget(timePanel);
     auto tick = [this] {
         const QDateTime now = Clock::instance().now();
-        Panel2->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
-        Panel3->setText(QLocale().toString(now.time(), QStringLiteral("HH:mm")));
+        datePanel->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+        timePanel->setText(QLocale().toString(now.time(), QStringLiteral("HH:mm")));
     };
     tick();
     auto *timer = new QTimer(this);
@@ -126,8 +126,8 @@ Form1::Form1(frmMain *main) : QWidget(main, Qt::Window), m_main(main)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(ListView1, 1);
-    layout->addWidget(Command1);
+    layout->addWidget(detailsView, 1);
+    layout->addWidget(handBackButton);
     layout->addWidget(bar);
 
     // The window that has the focus while this one opens is the one it will be activated from.
@@ -140,24 +140,24 @@ Form1::Form1(frmMain *main) : QWidget(main, Qt::Window), m_main(main)
     qApp->installEventFilter(this);
 }
 
-void Form1::Load()
+void DetailsWindow::load()
 {
-    ListenansichtFuellen();
-    Panel1->setText(QStringLiteral(
+    fillRows();
+    messagePanel->setText(QStringLiteral(
         "Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil   Esc=Abbrechen"));
 }
 
-void Form1::ListenansichtFuellen()
+void DetailsWindow::fillRows()
 {
     WaitCursor wait;
-    QString folder = m_main->s.Modelpfad;
+    QString folder = m_workspace.sharedState().modelsFolder;
     if (!folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('\\');
-    model->setRows(DetailRows::makeRows(QLocale(), folder, m_main->File1->entries()));
+    model->setRows(DetailRows::makeRows(QLocale(), folder, m_workspace.modelEntries()));
     m_sorted = false;
 }
 
-QStringList Form1::columnTexts(int column) const
+QStringList DetailsWindow::columnTexts(int column) const
 {
     QStringList out;
     for (int r = 0; r < model->rowCount(); ++r)
@@ -165,32 +165,32 @@ QStringList Form1::columnTexts(int column) const
     return out;
 }
 
-void Form1::resort()
+void DetailsWindow::resort()
 {
     if (m_sorted)
         model->setOrder(DetailRows::sortedOrder(model->rows(), model->order(), m_sortKey, m_ascending, false));
 }
 
-void Form1::Markieren()
+void DetailsWindow::markSelectedModels()
 {
     m_ascending = true;
     resort();
     InputProbe &probe = InputProbe::instance();
-    const std::vector<bool> flags = m_main->File1->selectionFlags();
-    const QStringList &names = m_main->File1->entries();
+    const std::vector<bool> flags = m_workspace.modelSelection();
+    const QStringList &names = m_workspace.modelEntries();
     QStringList selectedNames;
     for (int i = 0; i < names.size(); ++i) {
         if (!flags[i])
             continue;
         if (probe.inputPending()) {
-            m_main->cancelLoop();
+            m_workspace.cancelLoop();
             probe.loopEnded();
             return;
         }
         selectedNames << names[i];
     }
     const DetailRows::Marker marker(selectedNames);
-    QItemSelectionModel *sel = ListView1->selectionModel();
+    QItemSelectionModel *sel = detailsView->selectionModel();
     QItemSelection target;
     bool cancelled = false;
     const int n = model->rowCount();
@@ -214,11 +214,11 @@ void Form1::Markieren()
     closeRun(n - 1);
     sel->select(target, QItemSelectionModel::ClearAndSelect);
     if (cancelled)
-        m_main->cancelLoop();
+        m_workspace.cancelLoop();
     probe.loopEnded();
 }
 
-void Form1::ColumnClick(int position)
+void DetailsWindow::sortByColumn(int position)
 {
     m_sortKey = position - 1;
     m_sorted = true;
@@ -227,12 +227,11 @@ void Form1::ColumnClick(int position)
     model->setOrder(DetailRows::sortedOrder(model->rows(), model->order(), m_sortKey, m_ascending, true));
 }
 
-void Form1::Command1_Click()
+void DetailsWindow::handBack()
 {
-    FileListBox *list = m_main->File1;
-    list->refresh();
+    m_workspace.refreshModelList();
     InputProbe &probe = InputProbe::instance();
-    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+    const QModelIndexList rows = detailsView->selectionModel()->selectedRows();
     std::vector<int> displayRows;
     for (const QModelIndex &i : rows)
         displayRows.push_back(i.row());
@@ -248,9 +247,9 @@ void Form1::Command1_Click()
     }
     std::sort(entries.begin(), entries.end());
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-    list->selectEntries(entries);
+    m_workspace.selectModels(entries);
     if (cancelled) {
-        m_main->cancelLoop();
+        m_workspace.cancelLoop();
         probe.loopEnded();
         return;
     }
@@ -258,24 +257,24 @@ void Form1::Command1_Click()
     hide();
 }
 
-void Form1::resizeEvent(QResizeEvent *event)
+void DetailsWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int l = ListView1->viewport()->width() > 0 ? ListView1->width() : width();
+    const int l = detailsView->viewport()->width() > 0 ? detailsView->width() : width();
     const int widths[5] = {l / 10 * 3, l / 10 * 2, l / 10 * 2, l / 10 * 1, l / 10 * 2};
     for (int c = 0; c < 5; ++c)
-        ListView1->setColumnWidth(c, widths[c]);
-    ListView1->setColumnWidth(5, twips(300));
+        detailsView->setColumnWidth(c, widths[c]);
+    detailsView->setColumnWidth(5, twips(300));
 }
 
-void Form1::focusMoved(QWindow *previous, QWindow *now)
+void DetailsWindow::focusMoved(QWindow *previous, QWindow *now)
 {
     // While another application has the focus, the program has no focus window at all.
     if (now && now == windowHandle() && previous && previous != now)
-        Markieren();
+        markSelectedModels();
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+bool DetailsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         auto *w = qobject_cast<QWidget *>(watched);

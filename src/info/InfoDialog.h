@@ -7,15 +7,15 @@ class QPushButton;
 class QLabel;
 
 // The info dialog: picture, the info text in a scrolling field, a line and "&OK".
-class Dialog2 : public QDialog
+class InfoDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Dialog2(QWidget *parent = nullptr);
+    explicit InfoDialog(QWidget *parent = nullptr);
 
-    QLabel *Image1 = nullptr;
-    QPlainTextEdit *Text1 = nullptr;
-    QPushButton *CancelButton = nullptr;
+    QLabel *logoPicture = nullptr;
+    QPlainTextEdit *infoText = nullptr;
+    QPushButton *okButton = nullptr;
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;

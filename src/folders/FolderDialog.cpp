@@ -1,0 +1,216 @@
+#include "FolderDialog.h"
+
+#include "FileChooser.h"
+#include "core/FolderSettings.h"
+#include "core/Workspace.h"
+#include "platform/FileSystem.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+const QString folderPreset = QStringLiteral("Nur Ordner öffnen, danach Öffnen drücken");
+
+QLabel *label(QWidget *parent, const QString &text, int l, int t, int w, int h)
+{
+    auto *x = new QLabel(text, parent);
+    placeTwips(x, l, t, w, h);
+    return x;
+}
+
+QLineEdit *box(QWidget *parent, const QString &text, int t)
+{
+    auto *x = new QLineEdit(text, parent);
+    placeTwips(x, 315, t, 4785, 375);
+    return x;
+}
+
+QPushButton *button(QWidget *parent, const QString &caption, const QString &tip, int l, int t,
+                    int w, int h)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+    placeTwips(b, l, t, w, h);
+    return b;
+}
+
+} // namespace
+
+FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
+    : QDialog(parent), m_workspace(workspace)
+{
+    setObjectName(QStringLiteral("Dialog"));
+    setWindowTitle(QStringLiteral("Batch Optionen"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+    setFixedSize(twips(5850), twips(6210));
+
+    titleLabel = label(this, QStringLiteral("Ziel-Ordner ändern:"), 315, 180, 2805, 360);
+    titleLabel->setObjectName(QStringLiteral("Label4"));
+    QFont big(QStringLiteral("MS Sans Serif"));
+    big.setPointSizeF(13.5);
+    big.setBold(true);
+    titleLabel->setFont(big);
+    // Where the bold face runs wider than the design font, the caption keeps its full text.
+    titleLabel->setMinimumWidth(std::min(titleLabel->sizeHint().width(), twips(5850 - 315 - 90)));
+    titleLabel->resize(std::max(titleLabel->width(), titleLabel->minimumWidth()), titleLabel->height());
+    batchExampleLabel = label(this, QStringLiteral("c:\\topas\\batch\\"), 315, 1035, 4785, 375);
+    batchExampleLabel->setObjectName(QStringLiteral("Label1"));
+    batchEdit = box(this, QStringLiteral("c:\\topas\\batch\\"), 1440);
+    batchEdit->setObjectName(QStringLiteral("Text1"));
+    const QString folderTip = QStringLiteral("Ordner ohne Datei auswählen und OK drücken.");
+    browseBatchButton = button(this, QString(), folderTip, 5175, 1395, 600, 465);
+    browseBatchButton->setObjectName(QStringLiteral("Command1"));
+    modelsExampleLabel = label(this, QStringLiteral("c:\\topas\\models\\"), 315, 1980, 4785, 330);
+    modelsExampleLabel->setObjectName(QStringLiteral("Label2"));
+    modelsEdit = box(this, QStringLiteral("d:\\models\\"), 2340);
+    modelsEdit->setObjectName(QStringLiteral("Text2"));
+    browseModelsButton = button(this, QString(), folderTip, 5175, 2295, 600, 465);
+    browseModelsButton->setObjectName(QStringLiteral("Command2"));
+    picturesExampleLabel = label(this, QStringLiteral("c:\\topas\\pictures\\"), 315, 2925, 4785, 375);
+    picturesExampleLabel->setObjectName(QStringLiteral("Label3"));
+    picturesEdit = box(this, QStringLiteral("d:\\pictures\\"), 3285);
+    picturesEdit->setObjectName(QStringLiteral("Text3"));
+    browsePicturesButton = button(this, QString(), folderTip, 5175, 3240, 600, 465);
+    browsePicturesButton->setObjectName(QStringLiteral("Command3"));
+    programExampleLabel = label(this, QStringLiteral("c:\\topas\\tpdta.exe"), 315, 3915, 3075, 375);
+    programExampleLabel->setObjectName(QStringLiteral("Label6"));
+    programLabel = label(this, QStringLiteral("Programm"), 3960, 3915, 1140, 375);
+    programLabel->setObjectName(QStringLiteral("Label7"));
+    programLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    programEdit = box(this, QStringLiteral("c:\\topas\\tpdta.exe"), 4275);
+    programEdit->setObjectName(QStringLiteral("Text4"));
+    browseProgramButton = button(this, QString(), QStringLiteral("Programm auswählen und OK drücken."), 5175, 4320,
+                      600, 465);
+    browseProgramButton->setObjectName(QStringLiteral("Command5"));
+    for (QPushButton *b : {browseBatchButton, browseModelsButton, browsePicturesButton})
+        b->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    browseProgramButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    errorLabel = label(this, QString(), 315, 4680, 4830, 555);
+    errorLabel->setObjectName(QStringLiteral("Label5"));
+    errorLabel->setWordWrap(true);
+    QPalette red = errorLabel->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    errorLabel->setPalette(red);
+    renderOptionsButton = button(this, QStringLiteral("Optionen"), QStringLiteral("mehr Optionen"), 315, 5130, 4830,
+                      465);
+    renderOptionsButton->setObjectName(QStringLiteral("Command4"));
+    renderOptionsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    okButton = button(this, QStringLiteral("OK"), QStringLiteral("Einstellungen speichern."), 315, 5625,
+                      2430, 465);
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    cancelButton = button(this, QStringLiteral("&Abbrechen"), QString(), 2790, 5625, 2340, 465);
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    // renderOptionsButton sits over the lower part of errorLabel, as in the layout it follows.
+    renderOptionsButton->raise();
+
+    for (QPushButton *b : {browseBatchButton, browseModelsButton, browsePicturesButton, browseProgramButton})
+        connect(b, &QPushButton::clicked, this, [this, b] { browse(b); });
+    connect(okButton, &QPushButton::clicked, this, &FolderDialog::saveFolders);
+    connect(cancelButton, &QPushButton::clicked, this, &FolderDialog::unload);
+    connect(renderOptionsButton, &QPushButton::clicked, this, [this] { m_workspace.showRenderOptions(); });
+    qApp->installEventFilter(this);
+}
+
+void FolderDialog::load()
+{
+    m_workspace.readFolderSettings();
+    const SharedState &s = m_workspace.sharedState();
+    batchEdit->setText(s.batchFolder);
+    modelsEdit->setText(s.modelsFolder);
+    picturesEdit->setText(s.picturesFolder);
+    programEdit->setText(s.programPath);
+    if (!Fs::folderExists(batchEdit->text()))
+        batchEdit->setText(QStringLiteral("c:\\topas\\batch\\"));
+    if (!Fs::folderExists(modelsEdit->text()))
+        modelsEdit->setText(QStringLiteral("c:\\topas\\models\\"));
+    if (!Fs::folderExists(picturesEdit->text()))
+        picturesEdit->setText(QStringLiteral("c:\\topas\\pictures\\"));
+    if (!Fs::fileExists(programEdit->text()))
+        programEdit->setText(QStringLiteral("c:\\topas\\tpdta.exe"));
+}
+
+void FolderDialog::browse(QPushButton *button)
+{
+    const bool program = button == browseProgramButton;
+    QLineEdit *target = button == browseBatchButton ? batchEdit : button == browseModelsButton ? modelsEdit : button == browsePicturesButton ? picturesEdit : programEdit;
+    FileChooser::Request r;
+    r.initialFolder = target->text();
+    if (program) {
+        r.presetName = QStringLiteral("Programm wählen. Pfad öffnen.");
+        r.title = QStringLiteral("Programm suchen");
+        r.filters = {{QStringLiteral("Programm  (TPDTA.EXE)"), QStringLiteral("*.exe")},
+                     {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
+        r.selectedFilter = 1;
+    } else {
+        r.presetName = folderPreset;
+        r.title = QStringLiteral("Nur Ordner öffnen.");
+        const QString patterns = button == browseBatchButton   ? QStringLiteral("*.que;*.set")
+                                 : button == browseModelsButton ? QStringLiteral("*.mdl")
+                                                      : QStringLiteral("*.tga;*.bmp;*.tif");
+        r.filters = {{QStringLiteral("Modelle (") + patterns + QLatin1Char(')'), patterns},
+                     {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
+        r.selectedFilter = 2;
+    }
+    QString result = FileChooser::instance().open(this, r);
+    result.remove(r.presetName);
+    const bool accepted = program ? Fs::fileExists(result) : (!result.isEmpty() && Fs::folderExists(result));
+    if (accepted)
+        target->setText(result);
+}
+
+void FolderDialog::saveFolders()
+{
+    FolderSettings::write(batchEdit->text(), modelsEdit->text(), picturesEdit->text(), programEdit->text());
+    SharedState &s = m_workspace.sharedState();
+    s.batchFolder = batchEdit->text();
+    s.modelsFolder = modelsEdit->text();
+    s.picturesFolder = picturesEdit->text();
+    errorLabel->clear();
+    const QString missingFolder = QStringLiteral("      Pfad nicht gefunden!");
+    for (QLineEdit *b : {batchEdit, modelsEdit, picturesEdit})
+        if (!Fs::folderExists(b->text()))
+            errorLabel->setText(b->text() + missingFolder);
+    if (!Fs::fileExists(programEdit->text()))
+        errorLabel->setText(programEdit->text() + QStringLiteral("      Datei nicht gefunden!"));
+    m_workspace.showFolders();
+}
+
+void FolderDialog::unload()
+{
+    emit unloaded();
+    hide();
+    deleteLater();
+}
+
+void FolderDialog::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    unload();
+}
+
+void FolderDialog::reject()
+{
+    unload();
+}
+
+bool FolderDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this && isVisible()) {
+            unload();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "core/Workspace.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class FileListBox;
+class TextPane;
+class FolderDialog;
+class RenderOptionsDialog;
+class DetailsWindow;
+class InfoDialog;
+
+// The main window: model list and filters, batch pane, set panel, menus and status bar.
+// It owns the state that all windows share and lends it to them as their Workspace.
+class MainWindow : public QMainWindow, public Workspace
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    SharedState state;
+
+    // Left column.
+    QGroupBox *modelsFrame = nullptr;
+    QLineEdit *modelsFolderEdit = nullptr;
+    QPushButton *chooseFolderButton = nullptr;
+    FileListBox *modelList = nullptr;
+    QLineEdit *criterionEdit = nullptr;
+    QLabel *modelCountLabel = nullptr;
+    QPushButton *detailsButton = nullptr;
+    QLabel *criterionLabel = nullptr;
+    QCheckBox *modelsOnlyBox = nullptr;
+    QPushButton *explorerButton = nullptr;
+    QCheckBox *allFilesBox = nullptr;
+    // Middle column.
+    QGroupBox *batchFrame = nullptr;
+    QPushButton *previewButton = nullptr;
+    TextPane *batchPane = nullptr;
+    QLabel *criterionPicture = nullptr;
+    QCheckBox *todayBox = nullptr;
+    QLabel *batchCountLabel = nullptr;
+    QLineEdit *daysEdit = nullptr;
+    QCheckBox *daysBackBox = nullptr;
+    // Right column.
+    QGroupBox *setFrame = nullptr;
+    QCheckBox *textFilesBox = nullptr;
+    QCheckBox *setFilesBox = nullptr;
+    QCheckBox *queueFilesBox = nullptr;
+    QPushButton *deleteAllButton = nullptr;
+    FileListBox *setList = nullptr;
+    QLabel *setCountLabel = nullptr;
+    QLabel *queueStatusLabel = nullptr;
+    TextPane *setPane = nullptr;
+    QPushButton *renderOptionsButton = nullptr;
+    QPushButton *saveSetButton = nullptr;
+    QLabel *picturesPicture = nullptr;
+    QLabel *picturesFolderLabel = nullptr;
+    // Bottom.
+    QGroupBox *hintFrame = nullptr;
+    QLabel *hintLabel = nullptr;
+    QGroupBox *actionFrame = nullptr;
+    QPushButton *saveJobsButton = nullptr;
+    QPushButton *startTopasButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    QLabel *arrowPicture = nullptr;
+    // Status bar panels: message line, date, time of day.
+    QLabel *messagePanel = nullptr;
+    QLabel *datePanel = nullptr;
+    QLabel *timePanel = nullptr;
+
+    // Menus.
+    QMenu *fileMenu = nullptr;
+    QMenu *settingsMenu = nullptr;
+    QMenu *modelsMenu = nullptr;
+    QMenu *batchMenu = nullptr;
+    QMenu *setMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QAction *startTopasAction = nullptr;
+    QAction *topasSetupAction = nullptr;
+    QAction *desktopIconAction = nullptr;
+    QAction *autostartAction = nullptr;
+    QAction *startMenuAction = nullptr;
+    QAction *allSwitchesAction = nullptr;
+    QAction *quitAction = nullptr;
+    QAction *modelsFoldersAction = nullptr;
+    QAction *selectAllAction = nullptr;
+    QAction *clearSelectionAction = nullptr;
+    QAction *detailsAction = nullptr;
+    QAction *explorerAction = nullptr;
+    QAction *batchFoldersAction = nullptr;
+    QAction *refreshTodayAction = nullptr;
+    QAction *renderOptionsAction = nullptr;
+    QAction *setFoldersAction = nullptr;
+    QAction *deleteSelectedAction = nullptr;
+    QAction *deleteAllAction = nullptr;
+    QAction *markQueueAction = nullptr;
+    QAction *infoAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *homepageAction = nullptr;
+
+    // The other windows, while they are loaded.
+    QPointer<FolderDialog> folderDialog;
+    QPointer<RenderOptionsDialog> renderOptionsDialog;
+    QPointer<DetailsWindow> detailsWindow;
+    QPointer<InfoDialog> infoDialog;
+
+    // Shows a menu as a context menu; tests replace it so that nothing blocks.
+    std::function<void(QMenu *, const QPoint &)> popupMenu;
+
+    // What the other windows use.
+    SharedState &sharedState() override { return state; }
+    QString modelListFolder() const override;
+    const QStringList &modelEntries() const override;
+    std::vector<bool> modelSelection() const override;
+    void refreshModelList() override;
+    void selectModels(const std::vector<int> &entries) override;
+    void showFolders() override;
+    void readFolderSettings() override;
+    void showRenderOptions() override;
+    // Shows a cancelled loop's message and resets the window.
+    void cancelLoop() override;
+
+    void showQueueStatus();
+    void showCancelled();
+    void applySwitchSetting();
+    void refreshShortcutMarks();
+    void setStatus(const QString &text);
+    QString status() const;
+    void showFolderDialog();
+
+    // The click handlers, public so that every way in runs the same code.
+    void modelsOnlyToggled();
+    void allFilesToggled();
+    void todayToggled();
+    void daysBackToggled();
+    void criterionChanged();
+    void daysChanged();
+    void modelListReleased(Qt::MouseButton button);
+    void selectAllModels();
+    void clearModelSelection();
+    void refreshToday();
+    void saveJobs();
+    void showPreview();
+    void markQueueFile();
+    void setListTypeToggled(QCheckBox *box);
+    void setListReleased(Qt::MouseButton button);
+    void saveSetPane();
+    void deleteSelectedSetFile();
+    void deleteAllSetFiles();
+    void openRenderOptions();
+    void toggleDetailsWindow();
+    void toggleAllSwitches();
+    void fileMenuOpened();
+    void toggleDesktopIcon();
+    void toggleAutostartIcon();
+    void toggleStartMenuEntry();
+    void createStartMenuEntry();
+    void startTopas();
+    void startTopasSetup();
+    void openExplorer();
+    void openHomepage();
+    void showInfo();
+    void showAbout();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createModelsFrame(QWidget *client);
+    void createBatchFrame(QWidget *client);
+    void createSetFrame(QWidget *client);
+    void createBottom(QWidget *client);
+    void createStatusBar();
+    void createMenus();
+    void connectControls();
+    void load();
+    FolderDialog *loadFolderDialog();
+    void updateClock();
+    void setSetPaneText(const QString &text);
+    // Selects the models whose change date `take` accepts (by days before today), lists their
+    // set names in the batch pane and returns how many there are.
+    int selectByChangeDate(const std::function<bool(int daysAgo)> &take);
+
+    // True while the set pane shows the text of `setPaneFile` as loaded (and perhaps edited).
+    bool m_setPaneHoldsFile = false;
+};

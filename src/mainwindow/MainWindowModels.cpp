@@ -1,0 +1,151 @@
+#include "MainWindow.h"
+
+#include "batch/SetNames.h"
+#include "core/TextLines.h"
+#include "platform/Clock.h"
+#include "platform/FileListBox.h"
+#include "platform/FileSystem.h"
+#include "platform/InputProbe.h"
+#include "platform/TextPane.h"
+#include "platform/WaitCursor.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <numeric>
+
+namespace {
+
+QString dateFilterLine(const QString &entry)
+{
+    return QStringLiteral("Batch\\") + SetNames::setName(entry) + QLatin1Char('\n');
+}
+
+} // namespace
+
+void MainWindow::modelsOnlyToggled()
+{
+    if (modelsOnlyBox->isChecked()) {
+        modelList->setPattern(criterionEdit->text() + QStringLiteral("*.mdl"));
+        allFilesBox->setChecked(false);
+    }
+    modelList->refresh();
+}
+
+void MainWindow::allFilesToggled()
+{
+    if (allFilesBox->isChecked()) {
+        modelList->setPattern(QStringLiteral("*.*"));
+        modelsOnlyBox->setChecked(false);
+    }
+    modelList->refresh();
+}
+
+void MainWindow::criterionChanged()
+{
+    modelList->setPattern(criterionEdit->text() + (modelsOnlyBox->isChecked() ? QStringLiteral("*.mdl") : QStringLiteral("*.*")));
+    modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
+}
+
+int MainWindow::selectByChangeDate(const std::function<bool(int daysAgo)> &take)
+{
+    const QDate today = Clock::instance().now().date();
+    std::vector<int> hits;
+    QString lines;
+    const QStringList &names = modelList->entries();
+    const std::vector<Fs::FileStat> stats = Fs::statFiles(modelList->path(), names);
+    for (int i = 0; i < names.size(); ++i) {
+        if (stats[i].ok && take(int(Fs::localTime(stats[i].modified).date().daysTo(today)))) {
+            lines += dateFilterLine(names[i]);
+            hits.push_back(i);
+        }
+    }
+    batchPane->setText(lines);
+    modelList->selectEntries(hits);
+    return int(hits.size());
+}
+
+void MainWindow::todayToggled()
+{
+    modelList->refresh();
+    batchPane->clear();
+    if (!todayBox->isChecked())
+        return;
+    daysBackBox->setChecked(false);
+    WaitCursor wait;
+    batchPane->setVisible(false);
+    const int count = selectByChangeDate([](int daysAgo) { return daysAgo == 0; });
+    batchPane->setVisible(true);
+    batchCountLabel->setText(QString::number(count) + QStringLiteral(" von Heute"));
+}
+
+void MainWindow::daysBackToggled()
+{
+    modelList->refresh();
+    batchPane->clear();
+    if (!daysBackBox->isChecked())
+        return;
+    batchPane->setVisible(false);
+    todayBox->setChecked(false);
+    WaitCursor wait;
+    const double days = leadingNumber(daysEdit->text());
+    const int count = selectByChangeDate([days](int daysAgo) { return daysAgo <= days; });
+    batchCountLabel->setText(QString::number(count) + QStringLiteral(" seit ") + daysEdit->text() +
+                    QStringLiteral(" Tagen"));
+    batchPane->setVisible(true);
+}
+
+void MainWindow::daysChanged()
+{
+    todayBox->setChecked(false);
+    daysBackBox->setChecked(false);
+}
+
+void MainWindow::modelListReleased(Qt::MouseButton button)
+{
+    todayBox->setChecked(false);
+    daysBackBox->setChecked(false);
+    if (button == Qt::RightButton)
+        popupMenu(modelsMenu, QCursor::pos());
+    setStatus(QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
+}
+
+void MainWindow::selectAllModels()
+{
+    WaitCursor wait;
+    InputProbe &probe = InputProbe::instance();
+    const int n = modelList->listCount();
+    int reached = 0;
+    bool cancelled = false;
+    for (; reached < n; ++reached) {
+        if (probe.inputPending()) {
+            cancelled = true;
+            break;
+        }
+    }
+    if (reached == n) {
+        modelList->selectEverything();
+    } else {
+        std::vector<int> first(reached);
+        std::iota(first.begin(), first.end(), 0);
+        modelList->selectEntries(first);
+    }
+    if (cancelled)
+        cancelLoop();
+    probe.loopEnded();
+}
+
+void MainWindow::clearModelSelection()
+{
+    modelList->refresh();
+}
+
+void MainWindow::refreshToday()
+{
+    todayBox->setChecked(true);
+    daysBackBox->setChecked(false);
+    todayToggled();
+}

@@ -1,0 +1,243 @@
+#include "RenderOptionsDialog.h"
+
+#include "OptionTables.h"
+#include "core/AppInfo.h"
+#include "core/RenderOptions.h"
+#include "core/Workspace.h"
+#include "platform/Clock.h"
+#include "platform/FileListBox.h"
+#include "platform/TextPane.h"
+#include "platform/Twips.h"
+#include "platform/WaitCursor.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QComboBox *combo(QWidget *parent, int l, int t)
+{
+    auto *c = new QComboBox(parent);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    placeTwips(c, l, t, 2535, 315);
+    return c;
+}
+
+QLabel *keyLabel(QWidget *parent, const QString &tip, int l, int t)
+{
+    auto *x = new QLabel(parent);
+    x->setToolTip(tip);
+    placeTwips(x, l, t, 1400, 300);
+    return x;
+}
+
+QPushButton *button(QWidget *parent, const QString &caption, const QString &tip, int l, int t,
+                    int w, int h)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+    placeTwips(b, l, t, w, h);
+    return b;
+}
+
+void setList(QComboBox *box, const QStringList &entries)
+{
+    box->clear();
+    box->addItems(entries);
+}
+
+QString optionsFile()
+{
+    return AppInfo::programFolder() + QStringLiteral("\\batch_optionen.ini");
+}
+
+} // namespace
+
+RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
+    : QDialog(parent), m_workspace(workspace)
+{
+    setObjectName(QStringLiteral("BatchOptionen"));
+    setWindowTitle(QStringLiteral("Batch-Optionen"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(false);
+    setFixedSize(twips(9420), twips(4830));
+
+    exampleLabel = new QLabel(QStringLiteral("Beispielfenster für Set-Dateien"), this);
+    exampleLabel->setObjectName(QStringLiteral("Label6"));
+    placeTwips(exampleLabel, 90, 135, 4740, 255);
+    examplePane = new TextPane(this);
+    examplePane->setObjectName(QStringLiteral("RichTextBox1"));
+    placeTwips(examplePane, 90, 405, 4740, 4335);
+
+    optionsFrame = new QGroupBox(QStringLiteral("Optionen"), this);
+    optionsFrame->setObjectName(QStringLiteral("Frame1"));
+    placeTwips(optionsFrame, 4995, 90, 4335, 4650);
+    rebuildButton = button(optionsFrame, QStringLiteral("Command4 checken"), QString(), 1620, 225, 2490, 420);
+    rebuildButton->setObjectName(QStringLiteral("Command4"));
+    rebuildButton->setVisible(false);
+    takeOptionsButton = button(optionsFrame, QStringLiteral("Aktualisieren"), QString(), 1620, 900, 2490, 420);
+    takeOptionsButton->setObjectName(QStringLiteral("Command2"));
+    fileTypeLabel = keyLabel(optionsFrame, QStringLiteral("Dateiformat"), 180, 1440);
+    fileTypeLabel->setObjectName(QStringLiteral("Label1"));
+    fileTypeBox = combo(optionsFrame, 1620, 1395);
+    fileTypeBox->setObjectName(QStringLiteral("Combo1"));
+    aspectRatioLabel = keyLabel(optionsFrame, QStringLiteral("Seitenverhältnis"), 180, 1845);
+    aspectRatioLabel->setObjectName(QStringLiteral("Label2"));
+    aspectRatioBox = combo(optionsFrame, 1620, 1800);
+    aspectRatioBox->setObjectName(QStringLiteral("Combo2"));
+    resolutionLabel = keyLabel(optionsFrame, QStringLiteral("Bildauflösung in Pixel"), 180, 2205);
+    resolutionLabel->setObjectName(QStringLiteral("Label3"));
+    resolutionBox = combo(optionsFrame, 1620, 2205);
+    resolutionBox->setObjectName(QStringLiteral("Combo3"));
+    bitDepthLabel = keyLabel(optionsFrame, QStringLiteral("Farbtiefe"), 180, 2610);
+    bitDepthLabel->setObjectName(QStringLiteral("Label4"));
+    bitDepthBox = combo(optionsFrame, 1620, 2610);
+    bitDepthBox->setObjectName(QStringLiteral("Combo4"));
+    compressionLabel = keyLabel(optionsFrame, QStringLiteral("Komprimiert (kleinere Datei)"), 180, 3015);
+    compressionLabel->setObjectName(QStringLiteral("Label5"));
+    compressionBox = combo(optionsFrame, 1620, 3015);
+    compressionBox->setObjectName(QStringLiteral("Combo5"));
+    okButton = button(optionsFrame, QStringLiteral("OK"), QStringLiteral("Einstellungen speichern"), 1665, 3420,
+                      2490, 510);
+    okButton->setObjectName(QStringLiteral("Command1"));
+    cancelButton = button(optionsFrame, QStringLiteral("&Abbrechen"),
+                      QStringLiteral("Abbrechen und Fenster schliessen"), 1665, 3960, 2490, 510);
+    cancelButton->setObjectName(QStringLiteral("Command3"));
+    showFileButton = button(optionsFrame, QStringLiteral("< &INI"), QStringLiteral("Gespeicherte INI-Datei anzeigen"),
+                      135, 4050, 510, 375);
+    showFileButton->setObjectName(QStringLiteral("Command5"));
+
+    connect(rebuildButton, &QPushButton::clicked, this, &RenderOptionsDialog::rebuildLists);
+    connect(takeOptionsButton, &QPushButton::clicked, this, &RenderOptionsDialog::takeOptions);
+    connect(okButton, &QPushButton::clicked, this, &RenderOptionsDialog::saveOptions);
+    connect(showFileButton, &QPushButton::clicked, this, &RenderOptionsDialog::showSavedFile);
+    connect(cancelButton, &QPushButton::clicked, this, &RenderOptionsDialog::unload);
+    connect(fileTypeBox, &QComboBox::activated, this, [this] {
+        m_workspace.sharedState().keepStoredOptions = false;
+        rebuildButton->click();
+    });
+    const std::pair<QComboBox *, QString SharedState::*> valueBoxes[] = {
+        {aspectRatioBox, &SharedState::aspectRatio},
+        {resolutionBox, &SharedState::resolution},
+        {bitDepthBox, &SharedState::bitDepth},
+        {compressionBox, &SharedState::compression}};
+    for (const auto &[box, field] : valueBoxes) {
+        connect(box, &QComboBox::activated, this, [this, box = box, field = field] {
+            m_workspace.sharedState().*field = box->currentText();
+            takeOptionsButton->click();
+        });
+    }
+    qApp->installEventFilter(this);
+}
+
+void RenderOptionsDialog::load()
+{
+    SharedState &s = m_workspace.sharedState();
+    RenderOptions::read(s);
+    setList(fileTypeBox, OptionTables::fileTypeNames());
+    fileTypeBox->setEditText(s.fileType);
+    s.keepStoredOptions = true;
+    rebuildButton->click();
+    takeOptionsButton->click();
+    showExample();
+    showFileButton->setToolTip(QStringLiteral("Gespeicherte INI-Datei anzeigen: ") + optionsFile());
+}
+
+void RenderOptionsDialog::rebuildLists()
+{
+    SharedState &s = m_workspace.sharedState();
+    setList(compressionBox, OptionTables::compressionEntries());
+    const OptionTables::Rebuild r = OptionTables::rebuild(s, fileTypeBox->currentText());
+    if (r.matched) {
+        setList(aspectRatioBox, r.aspectEntries);
+        setList(resolutionBox, r.resolutionEntries);
+        setList(bitDepthBox, r.bitDepthEntries);
+    }
+    fileTypeLabel->setText(s.fileTypeKey);
+    aspectRatioLabel->setText(s.aspectRatioKey);
+    resolutionLabel->setText(s.resolutionKey);
+    bitDepthLabel->setText(s.bitDepthKey);
+    compressionLabel->setText(s.compressionKey);
+    QComboBox *boxes[4] = {aspectRatioBox, resolutionBox, bitDepthBox, compressionBox};
+    for (int i = 0; i < 4; ++i)
+        boxes[i]->setEditText(r.texts[i]);
+}
+
+void RenderOptionsDialog::takeOptions()
+{
+    SharedState &s = m_workspace.sharedState();
+    s.fileType = fileTypeBox->currentText();
+    s.aspectRatio = aspectRatioBox->currentText();
+    s.resolution = resolutionBox->currentText();
+    s.bitDepth = bitDepthBox->currentText();
+    s.compression = compressionBox->currentText();
+    showExample();
+}
+
+void RenderOptionsDialog::showExample()
+{
+    exampleLabel->setText(QStringLiteral("Beispielfenster für Set-Dateien"));
+    examplePane->setText(
+        OptionTables::exampleText(m_workspace.sharedState(), m_workspace.modelListFolder(), QLocale(), Clock::instance().now()));
+}
+
+void RenderOptionsDialog::saveOptions()
+{
+    takeOptionsButton->click();
+    {
+        WaitCursor wait;
+        // A failed write must not look like a saved file.
+        exampleLabel->setText(RenderOptions::write(m_workspace.sharedState())
+                            ? optionsFile()
+                            : QStringLiteral("Speichern fehlgeschlagen: ") + optionsFile());
+    }
+    examplePane->clear();
+    examplePane->loadFile(optionsFile());
+}
+
+void RenderOptionsDialog::showSavedFile()
+{
+    examplePane->clear();
+    examplePane->loadFile(optionsFile());
+}
+
+void RenderOptionsDialog::unload()
+{
+    emit unloaded();
+    hide();
+    deleteLater();
+}
+
+void RenderOptionsDialog::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    unload();
+}
+
+void RenderOptionsDialog::reject()
+{
+    unload();
+}
+
+bool RenderOptionsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc anywhere in the dialog closes it without saving.
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this) {
+            unload();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
