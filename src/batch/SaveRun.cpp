@@ -18,6 +18,10 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     // The batch and pictures folders are resolved once for the whole run.
     const DriveMap::Batch batch;
     int shown = -1;
+    if (n > 0 && progress) {
+        shown = SetNames::progressPercent(0, n);
+        progress(shown);
+    }
     for (int i = 0; i < n; ++i) {
         if (in.isSelected(i)) {
             if (probe.inputPending()) {
@@ -49,6 +53,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                     if (Fs::writeFile(path, SetFile::bytes(names, in.options, locale, clock.now()))) {
                         r.newLines += queueLine;
                         ++r.count;
+                        ++r.written;
                     } else {
                         // Topas would stop on a queued set file that is not there.
                         ++r.failedWrites;

@@ -24,13 +24,15 @@ public:
     struct Result {
         bool cancelled = false;
         int count = 0;          // models whose queue line was collected
+        int written = 0;        // set files written (all of them queued unless the run was cancelled)
         QString newLines;       // the collected queue lines, each ended by CR LF
         int failedWrites = 0;   // set files that could not be written (not queued)
         QStringList skipped;    // model names that cannot become a set file safely
         bool batchFolderMissing = false;
     };
 
-    // progress(percent) is called whenever the progress caption would change.
+    // progress(percent) is called whenever the progress caption would change, the first time
+    // before the first entry, so that a run shows at once that it has started.
     static Result run(const Input &in, const QLocale &locale, const std::function<void(int)> &progress);
 };
 

@@ -130,6 +130,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createStatusBar();
     createMenus();
     connectControls();
+    setKeyboardOrder();
     // On the client area only, so that the dialogs (children of this window) keep their look.
     client->setStyleSheet(QStringLiteral(
         "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 9px; }"
@@ -142,6 +143,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setFrame->setStyleSheet(columnTitle.arg(QStringLiteral("rgb(0, 255, 0)")));
     move(twips(330), twips(795));
     adjustSize();
+    // Neither larger nor smaller than loaded: a window manager then offers no maximize button.
+    setFixedSize(size());
     load();
 }
 
@@ -504,6 +507,10 @@ void MainWindow::changeEvent(QEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == saveJobsButton && event->type() == QEvent::MouseButtonDblClick) {
+        // A double-click asks for one save run, not two: the second press is swallowed.
+        return true;
+    }
     if (watched == picturesFolderLabel && event->type() == QEvent::MouseButtonRelease) {
         showFolderDialog();
         return true;

@@ -188,6 +188,7 @@ private:
     void createStatusBar();
     void createMenus();
     void connectControls();
+    void setKeyboardOrder();
     void load();
     FolderDialog *loadFolderDialog();
     void updateClock();

@@ -30,14 +30,21 @@ void MainWindow::saveJobs()
         WaitCursor wait;
         batchPane->clear();
         batchPane->setVisible(false);
+        // The input probe's looks at the window system paint the hidden pane and the caption.
         r = SaveRun::run(in, QLocale(), [this](int percent) {
             previewButton->setText(QString::number(percent) + QStringLiteral(" %"));
         });
     }
     if (r.cancelled) {
         cancelLoop();
+        // The set files written so far are not queued: the pane lists them, so that the user
+        // can queue them by hand.
+        batchPane->setText(r.newLines);
         batchPane->setVisible(true);
         previewButton->setText(QStringLiteral("Vorschau"));
+        if (r.written > 0)
+            setStatus(status() + QStringLiteral(" - ") + QString::number(r.written) +
+                      QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que eingetragen"));
         InputProbe::instance().loopEnded();
         return;
     }

@@ -141,3 +141,16 @@ void MainWindow::connectControls()
     connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     qApp->installEventFilter(this);
 }
+
+void MainWindow::setKeyboardOrder()
+{
+    // The three columns top to bottom, then the bottom row. Hidden buttons are skipped.
+    QWidget *const order[] = {modelsFolderEdit, chooseFolderButton, modelList, criterionEdit, detailsButton,
+                              modelsOnlyBox, allFilesBox, explorerButton,
+                              previewButton, batchPane, todayBox, daysEdit, daysBackBox,
+                              textFilesBox, setFilesBox, queueFilesBox, deleteAllButton, setList, setPane,
+                              renderOptionsButton, saveSetButton,
+                              saveJobsButton, startTopasButton, exitButton};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <numeric>
 
@@ -106,8 +107,15 @@ void MainWindow::daysChanged()
 
 void MainWindow::modelListReleased(Qt::MouseButton button)
 {
-    todayBox->setChecked(false);
-    daysBackBox->setChecked(false);
+    // The click has just changed the selection the filter made (a Ctrl-click adds or removes
+    // one model): the filter is unticked without its handler, which would read the list anew
+    // and drop that selection, and the batch pane keeps its lines.
+    {
+        const QSignalBlocker blockToday(todayBox);
+        const QSignalBlocker blockDaysBack(daysBackBox);
+        todayBox->setChecked(false);
+        daysBackBox->setChecked(false);
+    }
     if (button == Qt::RightButton)
         popupMenu(modelsMenu, QCursor::pos());
     setStatus(QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));

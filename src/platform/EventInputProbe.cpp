@@ -4,6 +4,14 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace {
+bool isMouseButtonEvent(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick;
+}
+} // namespace
+
 EventInputProbe::EventInputProbe(int intervalMs) : m_interval(intervalMs)
 {
     QCoreApplication::instance()->installEventFilter(this);
@@ -17,31 +25,35 @@ EventInputProbe::~EventInputProbe()
 
 bool EventInputProbe::inputPending()
 {
-    // Asked once per list entry: the clock is read only now and then, and a loop's first
-    // look at the window system waits one interval, so that short loops pay nothing.
-    if (m_pressed || ++m_asked % 16 != 1)
-        return m_pressed;
-    if (!m_sinceLook.isValid()) {
-        m_sinceLook.start();
+    // A loop's first question looks at once (input may already wait, and what the loop
+    // changed on screen gets painted); after that at most once an interval. Reading the
+    // monotonic clock on every question costs nanoseconds, so a slow entry (a file on a
+    // network share) is never followed by a question that fails to look.
+    if (m_pressed)
+        return true;
+    if (m_sinceLook.isValid() && m_sinceLook.elapsed() < m_interval)
         return false;
-    }
-    if (m_sinceLook.elapsed() >= m_interval) {
-        m_sinceLook.restart();
-        m_holding = true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        m_holding = false;
-    }
+    m_sinceLook.start();
+    m_holding = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_holding = false;
     return m_pressed;
 }
 
 void EventInputProbe::loopEnded()
 {
+    const bool cancelled = m_pressed;
     m_pressed = false;
-    m_asked = 0;
     m_sinceLook.invalidate();
-    for (Held &h : m_held)
+    for (Held &h : m_held) {
+        // A click that cancelled a loop has done its work: replayed, the second click of a
+        // double-click would press the button that started the loop once more. Keys are
+        // still handled after the loop.
+        if (cancelled && isMouseButtonEvent(h.event->type()))
+            continue;
         if (h.receiver)
             QCoreApplication::postEvent(h.receiver, h.event.release());
+    }
     m_held.clear();
     for (const QPointer<QObject> &w : m_closeRequests)
         if (auto *widget = qobject_cast<QWidget *>(w.data()))

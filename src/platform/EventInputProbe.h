@@ -37,7 +37,6 @@ private:
     QElapsedTimer m_sinceLook;
     bool m_holding = false;
     bool m_pressed = false;
-    unsigned m_asked = 0;
     std::vector<Held> m_held;
     std::vector<QPointer<QObject>> m_closeRequests;
 };

@@ -149,6 +149,16 @@ void FileListBox::refresh()
     m_listedChanges = DriveMap::changeCount();
 }
 
+void FileListBox::mousePressEvent(QMouseEvent *event)
+{
+    // The right button opens a menu for the entries already chosen; it must not choose anew.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
 void FileListBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QListView::mouseReleaseEvent(event);

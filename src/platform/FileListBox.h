@@ -50,6 +50,7 @@ signals:
     void mouseUp(Qt::MouseButton button, QPoint pos);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:

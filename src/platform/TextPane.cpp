@@ -7,13 +7,23 @@
 
 TextPane::TextPane(QWidget *parent) : QPlainTextEdit(parent)
 {
-    setTabChangesFocus(false);
+    // Tab leaves the pane like any other control: a tab character typed into a set file would
+    // end up in a job, and the controls after the pane would be out of the keyboard's reach.
+    setTabChangesFocus(true);
 }
 
 QString TextPane::text() const
 {
-    QString t = toPlainText();
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // Block by block: the document's plain-text export turns a no-break space into a blank,
+    // and a pane must give back every character it was given.
+    QString t;
+    t.reserve(document()->characterCount() + document()->blockCount());
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        if (b != document()->begin())
+            t += QStringLiteral("\r\n");
+        t += b.text();
+    }
+    t.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     return t;
 }
 

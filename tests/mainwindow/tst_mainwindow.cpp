@@ -1,12 +1,45 @@
 #include "MainFixture.h"
 
+#include "platform/EventInputProbe.h"
 #include "platform/FileSystem.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
 
 namespace {
+
+// What the screen showed of a button and a pane, at every paint of the button.
+class PaintLog : public QObject
+{
+public:
+    struct Paint {
+        qint64 atMs;
+        QString caption;
+        bool paneVisible;
+    };
+    PaintLog(QPushButton *button, QWidget *pane) : m_button(button), m_pane(pane)
+    {
+        m_clock.start();
+        button->installEventFilter(this);
+    }
+    QList<Paint> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_button && event->type() == QEvent::Paint)
+            paints.append({m_clock.elapsed(), m_button->text(), m_pane->isVisible()});
+        return false;
+    }
+
+private:
+    QPushButton *m_button;
+    QWidget *m_pane;
+    QElapsedTimer m_clock;
+};
 
 void clickEntry(FileListBox *list, int row, Qt::MouseButton button = Qt::LeftButton,
                 Qt::KeyboardModifiers mods = {})
@@ -25,6 +58,8 @@ private slots:
     void startUpWithMissingModelsFolderKeepsDefaults();
     void saveRunWorkedExampleThroughWindow();
     void saveRunCancelledAtFourthOfTen();
+    void slowSaveRunShowsProgressAndIsCancelledByAKey();
+    void doubleClickOnSaveRunsOnce();
     void saveRunWithoutSelectionCreatesEmptyQueue();
     void saveRunWithMissingBatchFolderSaysSo();
     void saveRunReportsFailedAndSkippedModels();
@@ -35,7 +70,9 @@ private slots:
     void dateFilters_data();
     void dateFilters();
     void todayFilterIgnoresFutureAndOtherTypes();
+    void releaseOverListClearsDateFilters_data();
     void releaseOverListClearsDateFilters();
+    void rightClickKeepsSelection();
     void rightClickOpensModelsMenu();
     void interlocksRunNested();
     void updateSelectsTheSameWhetherTickedOrNot();
@@ -58,6 +95,7 @@ private slots:
     void deleteAllGuardAndQuestion();
 
     void f1ReleaseShowsInfo();
+    void tabReachesEveryControlInOrder();
     void switchSetting_data();
     void switchSetting();
     void windowKeepsItsSize();
@@ -147,11 +185,98 @@ void TestMainWindow::saveRunCancelledAtFourthOfTen()
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
              QStringList({"m0.set", "m1.set", "m2.set"}));
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
-    QCOMPARE(w.status(), QStringLiteral("Abgebrochen...12:00 Uhr"));
+    QCOMPARE(w.status(), QStringLiteral("Abgebrochen...12:00 Uhr - 3 Set-Datei(en) geschrieben, nicht in batch.que "
+                                        "eingetragen"));
     QCOMPARE(w.previewButton->text(), QStringLiteral("Vorschau"));
     QVERIFY(w.batchPane->isVisibleTo(&w));
+    // The pane lists what was written and not queued.
+    QCOMPARE(w.batchPane->text(), QStringLiteral("c:\\topas\\batch\\m0.SET\r\nc:\\topas\\batch\\m1.SET\r\n"
+                                                 "c:\\topas\\batch\\m2.SET\r\n"));
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
     QCOMPARE(w.batchCountLabel->text(), QStringLiteral("10 von Heute"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
+{
+    MainFixture f;
+    // "Alle Schalter": the progress button is shown.
+    f.settings.save(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"),
+                    QStringLiteral("1"));
+    for (int i = 0; i < 5; ++i)
+        f.model(QStringLiteral("m%1.mdl").arg(i), 0);
+    MainWindow &w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    EventInputProbe probe;
+    InputProbe::setInstance(&probe);
+    PaintLog log(w.previewButton, w.batchPane);
+    // A batch folder on a slow share: every set file takes 150 ms; a key is pressed while
+    // the second one is written.
+    int writes = 0;
+    Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
+        if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set"))) {
+            QTest::qSleep(150);
+            if (++writes == 2)
+                QCoreApplication::postEvent(w.daysEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier,
+                                                                      QStringLiteral("7")));
+        }
+        return false;
+    });
+    w.saveJobsButton->click();
+    Fs::setFaultForTests(nullptr);
+    // The press is seen by the next question.
+    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
+             QStringList({"m0.set", "m1.set"}));
+    QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
+    // The screen showed the run at once: the pane hidden and the progress in the caption.
+    QVERIFY(!log.paints.isEmpty());
+    QVERIFY2(log.paints.first().atMs < 100, qPrintable(QString::number(log.paints.first().atMs)));
+    QCOMPARE(log.paints.first().caption, QStringLiteral("0 %"));
+    QVERIFY(!log.paints.first().paneVisible);
+    QVERIFY(std::any_of(log.paints.begin(), log.paints.end(),
+                        [](const PaintLog::Paint &p) { return p.caption == QStringLiteral("20 %"); }));
+    // The key that cancelled is handled after the box.
+    QCoreApplication::processEvents();
+    QCOMPARE(w.daysEdit->text(), QStringLiteral("37"));
+}
+
+void TestMainWindow::doubleClickOnSaveRunsOnce()
+{
+    MainFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.model(QStringLiteral("m%1.mdl").arg(i), 0);
+    MainWindow &w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    EventInputProbe probe;
+    InputProbe::setInstance(&probe);
+    QPushButton *button = w.saveJobsButton;
+    const QPoint at = button->rect().center();
+    const auto post = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton, buttons,
+                                                            Qt::NoModifier));
+    };
+    // The second click of a double-click still waits when the first click has started the run:
+    // it cancels the run and starts no other.
+    post(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    post(QEvent::MouseButtonRelease, Qt::NoButton);
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+    // The run is over before the second click arrives: still one run.
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
+             QByteArray("c:\\topas\\batch\\m0.SET\r\nc:\\topas\\batch\\m1.SET\r\nc:\\topas\\batch\\m2.SET\r\n"));
 }
 
 void TestMainWindow::saveRunWithoutSelectionCreatesEmptyQueue()
@@ -306,19 +431,44 @@ void TestMainWindow::todayFilterIgnoresFutureAndOtherTypes()
     QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2 von Heute"));
 }
 
+void TestMainWindow::releaseOverListClearsDateFilters_data()
+{
+    QTest::addColumn<bool>("daysBack");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("selected");
+    // a and b are today's models, c is two days old.
+    QTest::newRow("plain click") << false << 0 << int(Qt::NoModifier) << QStringList{"a.mdl"};
+    QTest::newRow("ctrl-click removes") << false << 0 << int(Qt::ControlModifier) << QStringList{"b.mdl"};
+    QTest::newRow("ctrl-click adds") << false << 2 << int(Qt::ControlModifier) << QStringList({"a.mdl", "b.mdl", "c.mdl"});
+    QTest::newRow("days back, ctrl-click removes") << true << 2 << int(Qt::ControlModifier)
+                                                   << QStringList({"a.mdl", "b.mdl"});
+}
+
 void TestMainWindow::releaseOverListClearsDateFilters()
 {
+    QFETCH(bool, daysBack);
+    QFETCH(int, row);
+    QFETCH(int, modifiers);
+    QFETCH(QStringList, selected);
     MainFixture f;
     f.model(QStringLiteral("a.mdl"), 0);
     f.model(QStringLiteral("b.mdl"), 0);
+    f.model(QStringLiteral("c.mdl"), 2);
     MainWindow &w = f.start();
     w.show();
-    QCOMPARE(f.selectedModels().size(), 2);
-    clickEntry(w.modelList, 0);
+    if (daysBack)
+        w.daysBackBox->setChecked(true);
+    const QString paneBefore = w.batchPane->text();
+    const QString countBefore = w.batchCountLabel->text();
+    QVERIFY(!paneBefore.isEmpty());
+    clickEntry(w.modelList, row, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
     QVERIFY(!w.todayBox->isChecked());
-    QVERIFY(f.selectedModels().isEmpty());
-    QVERIFY(w.batchPane->text().isEmpty());
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2 von Heute"));
+    QVERIFY(!w.daysBackBox->isChecked());
+    // The selection is the filter's, changed by the click; the pane keeps its lines.
+    QCOMPARE(f.selectedModels(), selected);
+    QCOMPARE(w.batchPane->text(), paneBefore);
+    QCOMPARE(w.batchCountLabel->text(), countBefore);
     QCOMPARE(w.status(), QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
     clickEntry(w.modelList, 1);
     clickEntry(w.modelList, 0, Qt::LeftButton, Qt::ControlModifier);
@@ -339,6 +489,27 @@ void TestMainWindow::rightClickOpensModelsMenu()
     w.setList->refresh();
     clickEntry(w.setList, 0, Qt::RightButton);
     QCOMPARE(f.popups, QStringList({"mnuModells", "mnuSet"}));
+}
+
+void TestMainWindow::rightClickKeepsSelection()
+{
+    MainFixture f;
+    for (const char *name : {"a.mdl", "b.mdl", "c.mdl"})
+        f.model(QLatin1String(name), 3);
+    f.p.write(QStringLiteral("c/topas/batch/x.set"), "x");
+    f.p.write(QStringLiteral("c/topas/batch/y.set"), "y");
+    MainWindow &w = f.start();
+    w.show();
+    clickEntry(w.modelList, 0);
+    clickEntry(w.modelList, 1, Qt::LeftButton, Qt::ControlModifier);
+    clickEntry(w.modelList, 2, Qt::RightButton);
+    QCOMPARE(f.popups, QStringList{"mnuModells"});
+    QCOMPARE(f.selectedModels(), QStringList({"a.mdl", "b.mdl"}));
+    w.setFilesBox->setChecked(true);
+    clickEntry(w.setList, 0);
+    clickEntry(w.setList, 1, Qt::RightButton);
+    QCOMPARE(f.popups, QStringList({"mnuModells", "mnuSet"}));
+    QCOMPARE(w.setList->selectionFlags(), std::vector<bool>({true, false}));
 }
 
 void TestMainWindow::interlocksRunNested()
@@ -665,6 +836,34 @@ void TestMainWindow::f1ReleaseShowsInfo()
     QCOMPARE(f.prompter.shown.size(), size_t(1));
 }
 
+void TestMainWindow::tabReachesEveryControlInOrder()
+{
+    MainFixture f;
+    f.settings.save(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"),
+                    QStringLiteral("1"));
+    f.model(QStringLiteral("a.mdl"), 0);
+    MainWindow &w = f.start();
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.modelsFolderEdit->setFocus();
+    // "speichern" is disabled until the set pane is edited, so Tab passes it by.
+    const QList<QWidget *> expected = {w.chooseFolderButton, w.modelList, w.criterionEdit, w.detailsButton,
+                                       w.modelsOnlyBox, w.allFilesBox, w.explorerButton, w.previewButton,
+                                       w.batchPane, w.todayBox, w.daysEdit, w.daysBackBox, w.textFilesBox,
+                                       w.setFilesBox, w.queueFilesBox, w.deleteAllButton, w.setList, w.setPane,
+                                       w.renderOptionsButton, w.saveJobsButton, w.startTopasButton,
+                                       w.exitButton, w.modelsFolderEdit};
+    const QString paneText = w.batchPane->text();
+    QList<QWidget *> reached;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    QCOMPARE(reached, expected);
+    QCOMPARE(w.batchPane->text(), paneText);
+}
+
 void TestMainWindow::switchSetting_data()
 {
     QTest::addColumn<QString>("stored"); // "-" for absent
@@ -715,6 +914,9 @@ void TestMainWindow::windowKeepsItsSize()
     w.resize(loaded + QSize(120, 80));
     QTRY_COMPARE(w.size(), loaded);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    // A window manager offers no maximize button for a window that cannot grow.
+    QCOMPARE(w.minimumSize(), loaded);
+    QCOMPARE(w.maximumSize(), loaded);
 }
 
 void TestMainWindow::closingUnloadsEveryOtherWindow()

@@ -5,6 +5,7 @@
 #include "platform/TextPane.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,6 +25,8 @@ private slots:
     void paneSelectionIsClamped();
     void paneChangeOnEveryWrite();
     void probeSeesPressAndDeliversItAfterwards();
+    void probeLooksOnFirstQuestionAndAfterEachInterval();
+    void probeDropsTheClickThatCancelled();
 };
 
 void TestWidgets::listBoxPathAndPattern()
@@ -117,6 +120,12 @@ void TestWidgets::paneRoundTripLosesNoByte_data()
     QTest::newRow("umlauts") << QByteArray("PictureName d:\\B\xfc" "cher\\Gr\xf6\xdf" "e.TGA\r\n\x80\x81\x8d\x9f\xff\r\n");
     QTest::newRow("no final line break") << QByteArray("a\r\nb");
     QTest::newRow("empty") << QByteArray();
+    QByteArray every;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            every += char(b);
+    QTest::newRow("every byte but NUL, CR and LF") << every + "\r\n" + every;
+    QTest::newRow("no-break space") << QByteArray("a\xa0" "b\r\n\xa0\r\n");
 }
 
 void TestWidgets::paneRoundTripLosesNoByte()
@@ -180,11 +189,8 @@ void TestWidgets::probeSeesPressAndDeliversItAfterwards()
     EventInputProbe probe(0);
     QVERIFY(!probe.inputPending());
     QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-    // The probe looks at the window system every few questions, as a loop asks once per entry.
-    bool pending = false;
-    for (int i = 0; i < 64 && !pending; ++i)
-        pending = probe.inputPending();
-    QVERIFY(pending);
+    // With no interval to wait, the very next question looks at the window system.
+    QVERIFY(probe.inputPending());
     // Held back while the loop runs ...
     QCOMPARE(edit.text(), QString());
     QVERIFY(probe.inputPending());
@@ -193,6 +199,47 @@ void TestWidgets::probeSeesPressAndDeliversItAfterwards()
     QCoreApplication::processEvents();
     QCOMPARE(edit.text(), QStringLiteral("a"));
     QVERIFY(!probe.inputPending());
+}
+
+void TestWidgets::probeLooksOnFirstQuestionAndAfterEachInterval()
+{
+    QLineEdit edit;
+    edit.show();
+    EventInputProbe probe(40);
+    // Input that waits before a loop starts is seen by its first question ...
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QVERIFY(probe.inputPending());
+    probe.loopEnded();
+    QCoreApplication::processEvents();
+    QCOMPARE(edit.text(), QStringLiteral("a"));
+    // ... and, however few questions a slow loop asks, by the first one after an interval.
+    QVERIFY(!probe.inputPending());
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
+    QVERIFY(!probe.inputPending()); // within the interval: no look yet
+    QTest::qSleep(50);
+    QVERIFY(probe.inputPending());
+    probe.loopEnded();
+}
+
+void TestWidgets::probeDropsTheClickThatCancelled()
+{
+    QPushButton button(QStringLiteral("x"));
+    QLineEdit edit;
+    button.show();
+    edit.show();
+    QSignalSpy clicks(&button, &QPushButton::clicked);
+    EventInputProbe probe(0);
+    const QPoint at = button.rect().center();
+    QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, at, button.mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonRelease, at, button.mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
+    QVERIFY(probe.inputPending());
+    probe.loopEnded();
+    QCoreApplication::processEvents();
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(edit.text(), QStringLiteral("z"));
 }
 
 QTEST_MAIN(TestWidgets)
