@@ -11,6 +11,18 @@ QString filePath()
     return AppInfo::programFolder() + QStringLiteral("\\BatchOrdner_Optionen.txt");
 }
 
+QString ownFormMark()
+{
+    return QStringLiteral("#Zerbalo: Batch, Modelle, Bilder, Programm");
+}
+
+QString asFolder(const QString &text)
+{
+    if (text.isEmpty() || text.endsWith(QLatin1Char('\\')) || text.endsWith(QLatin1Char('/')))
+        return text;
+    return text + QLatin1Char('\\');
+}
+
 void applyLine(SharedState &s, const QString &line, int position)
 {
     if (line.trimmed().isEmpty())
@@ -21,17 +33,19 @@ void applyLine(SharedState &s, const QString &line, int position)
         s.programPath = line;
         return;
     }
+    // Without its final "\", a batch folder would put "c:\jobsstuhl.set" beside itself.
+    const QString folder = asFolder(line);
     bool recognised = false;
     if (lower.contains(QLatin1String("\\batch"))) {
-        s.batchFolder = line;
+        s.batchFolder = folder;
         recognised = true;
     }
     if (lower.contains(QLatin1String("\\models"))) {
-        s.modelsFolder = line;
+        s.modelsFolder = folder;
         recognised = true;
     }
     if (lower.contains(QLatin1String("\\pictures"))) {
-        s.picturesFolder = line;
+        s.picturesFolder = folder;
         recognised = true;
     }
     if (hasExe) {
@@ -41,20 +55,43 @@ void applyLine(SharedState &s, const QString &line, int position)
     if (recognised)
         return;
     switch (position) {
-    case 1: s.batchFolder = line; break;
-    case 2: s.modelsFolder = line; break;
-    case 3: s.picturesFolder = line; break;
+    case 1: s.batchFolder = folder; break;
+    case 2: s.modelsFolder = folder; break;
+    case 3: s.picturesFolder = folder; break;
     case 4: s.programPath = line; break;
     default: break;
     }
 }
 
+namespace {
+
+// The four values by position; a blank one leaves its variable as it is.
+void applyByPosition(SharedState &s, const QStringList &values)
+{
+    QString *const targets[4] = {&s.batchFolder, &s.modelsFolder, &s.picturesFolder, &s.programPath};
+    for (int i = 0; i < 4 && i < values.size(); ++i) {
+        if (values[i].trimmed().isEmpty())
+            continue;
+        *targets[i] = i < 3 ? asFolder(values[i]) : values[i];
+    }
+}
+
+} // namespace
+
 void read(SharedState &s)
 {
+    if (!s.unsavedFolders.isEmpty()) {
+        applyByPosition(s, s.unsavedFolders);
+        return;
+    }
     const Fs::ReadResult r = Fs::readAll(filePath(), 1 << 20);
     if (r.status != Fs::ReadStatus::Ok)
         return;
     const QStringList lines = TextLines::split(r.bytes);
+    if (lines.size() >= 5 && lines[4] == ownFormMark()) {
+        applyByPosition(s, lines.mid(0, 4));
+        return;
+    }
     for (int i = 0; i < lines.size(); ++i)
         applyLine(s, lines[i], i + 1);
 }
@@ -62,7 +99,7 @@ void read(SharedState &s)
 QByteArray bytes(const QString &batch, const QString &models, const QString &pictures,
                  const QString &program)
 {
-    return TextLines::join({batch, models, pictures, program});
+    return TextLines::join({batch, models, pictures, program, ownFormMark()});
 }
 
 bool write(const QString &batch, const QString &models, const QString &pictures,

@@ -10,14 +10,24 @@ namespace FolderSettings {
 
 QString filePath();
 
-// Applies one line (1-based position) of the file to the four path variables. A line is
-// recognised by the fragments "\batch", "\models", "\pictures" and ".exe" (ignoring case) and
-// kept in its own case. A program line (ending in ".exe", or the fourth line) sets only the
-// program path. A line without any fragment is taken by its position, so a folder such as
-// "e:\jobs\" saved by the program comes back after a restart.
+// The fifth line of every file the program writes. It tells the reader that the first four
+// lines are, by position and exactly, the batch, models and pictures folders and the program,
+// whatever they contain; files without it are read by the fragments of their lines.
+QString ownFormMark();
+
+// A folder text ends with "\" (or "/"): file names are appended to it directly.
+QString asFolder(const QString &text);
+
+// Applies one line (1-based position) of a file in the hand-made form to the four path
+// variables. A line is recognised by the fragments "\batch", "\models", "\pictures" and ".exe"
+// (ignoring case) and kept in its own case. A program line (ending in ".exe", or the fourth
+// line) sets only the program path. A line without any fragment is taken by its position, so
+// that a folder such as "e:\jobs\" comes back. Folders get a missing final "\".
 void applyLine(SharedState &s, const QString &line, int position);
 
-// Reads the file, if any, and applies its lines; the last line that sets a variable wins.
+// Reads the file, if any: the program's own form by position, any other by applyLine (the
+// last line that sets a variable wins). While the values confirmed last could not be saved
+// (s.unsavedFolders), they stand in for the file.
 void read(SharedState &s);
 
 QByteArray bytes(const QString &batch, const QString &models, const QString &pictures,

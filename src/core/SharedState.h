@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The state that every window reads and writes. It lives as long as the main window.
 struct SharedState {
@@ -25,6 +26,9 @@ struct SharedState {
     bool keepStoredOptions = false;
     int fixedHeightTwips = 0;
     int fixedWidthTwips = 0;
+    // The four path values (batch, models, pictures, program) confirmed last, while they could
+    // not be saved; empty once the folder settings file holds what is in use.
+    QStringList unsavedFolders;
     // The file whose text the set pane shows.
     QString setPaneFile;
 };

@@ -4,6 +4,7 @@
 #include "core/FolderSettings.h"
 #include "core/Workspace.h"
 #include "platform/FileSystem.h"
+#include "platform/Win1252.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -170,11 +171,32 @@ void FolderDialog::browse(QPushButton *button)
 
 void FolderDialog::saveFolders()
 {
-    FolderSettings::write(batchEdit->text(), modelsEdit->text(), picturesEdit->text(), programEdit->text());
+    // The file is Windows-1252: a character it cannot carry would come back as another folder.
+    for (QLineEdit *b : {batchEdit, modelsEdit, picturesEdit, programEdit}) {
+        const QString text = b->text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString character = text.mid(i, length);
+            if (!Win1252::canEncode(character)) {
+                errorLabel->setText(QStringLiteral("Nicht gespeichert: das Zeichen \"") + character +
+                                    QStringLiteral("\" ist in Ordnernamen nicht möglich: ") + text);
+                return;
+            }
+            i += length - 1;
+        }
+    }
+    for (QLineEdit *b : {batchEdit, modelsEdit, picturesEdit})
+        b->setText(FolderSettings::asFolder(b->text()));
+    const bool saved =
+        FolderSettings::write(batchEdit->text(), modelsEdit->text(), picturesEdit->text(), programEdit->text());
     SharedState &s = m_workspace.sharedState();
     s.batchFolder = batchEdit->text();
     s.modelsFolder = modelsEdit->text();
     s.picturesFolder = picturesEdit->text();
+    // Until a save succeeds, the confirmed values stand in for the stale file.
+    s.unsavedFolders = saved ? QStringList()
+                             : QStringList{batchEdit->text(), modelsEdit->text(), picturesEdit->text(),
+                                           programEdit->text()};
     errorLabel->clear();
     const QString missingFolder = QStringLiteral("      Pfad nicht gefunden!");
     for (QLineEdit *b : {batchEdit, modelsEdit, picturesEdit})
@@ -182,6 +204,8 @@ void FolderDialog::saveFolders()
             errorLabel->setText(b->text() + missingFolder);
     if (!Fs::fileExists(programEdit->text()))
         errorLabel->setText(programEdit->text() + QStringLiteral("      Datei nicht gefunden!"));
+    if (!saved)
+        errorLabel->setText(QStringLiteral("Speichern fehlgeschlagen: ") + FolderSettings::filePath());
     m_workspace.showFolders();
 }
 

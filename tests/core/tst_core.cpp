@@ -21,6 +21,7 @@ private slots:
     void folderReadingRule();
     void folderFileWrittenThenRead();
     void folderFileMissingOrEmptyChangesNothing();
+    void unsavedFoldersStandInForTheFile();
 
     void iniReader_data();
     void iniReader();
@@ -120,6 +121,25 @@ void TestCore::folderReadingRule_data()
     QTest::newRow("last line wins")
         << "c:\\one\\batch\\\r\nc:\\two\\batch\\\r\n" << QStringList{"c:\\two\\batch\\", "M0", "P0", "X0"};
     QTest::newRow("blank lines ignored") << "\r\n\r\n\r\n" << start;
+    // The program's own form (the mark in line 5) is read by position, whatever the texts hold.
+    const QString mark = QStringLiteral("#Zerbalo: Batch, Modelle, Bilder, Programm\r\n");
+    QTest::newRow("own form: pictures below models")
+        << "c:\\topas\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\models\\render\\\r\nc:\\topas\\tpdta.exe\r\n" + mark
+        << QStringList{dBatch, "c:\\topas\\models\\", "c:\\topas\\models\\render\\", "c:\\topas\\tpdta.exe"};
+    QTest::newRow("own form: pictures below batch")
+        << "e:\\jobs\\\r\nd:\\models\\\r\nc:\\topas\\batch\\pictures\\\r\nc:\\topas\\tpdta.exe\r\n" + mark
+        << QStringList{"e:\\jobs\\", "d:\\models\\", "c:\\topas\\batch\\pictures\\", "c:\\topas\\tpdta.exe"};
+    QTest::newRow("own form: program without exe below batch")
+        << "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nc:\\topas\\batch\\run.bat\r\n" + mark
+        << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "c:\\topas\\batch\\run.bat"};
+    QTest::newRow("own form: final backslash added")
+        << "c:\\jobs\r\nd:\\models\r\nd:\\pictures\\\r\nc:\\t.exe\r\n" + mark
+        << QStringList{"c:\\jobs\\", "d:\\models\\", "d:\\pictures\\", "c:\\t.exe"};
+    QTest::newRow("mark elsewhere: read by fragments")
+        << "d:\\pictures\\\r\n" + mark + "d:\\models\\\r\nc:\\topas\\batch\\\r\nc:\\t.exe\r\n"
+        << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "c:\\t.exe"};
+    QTest::newRow("hand-made: final backslash added")
+        << "c:\\jobs\r\nd:\\models\r\n" << QStringList{"c:\\jobs\\", "d:\\models\\", "P0", "X0"};
     QTest::newRow("fifth unrecognised line ignored")
         << "c:\\b\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nc:\\t.exe\r\nirgendwas\r\n"
         << QStringList{"c:\\b\\batch\\", "d:\\models\\", "d:\\pictures\\", "c:\\t.exe"};
@@ -146,13 +166,25 @@ void TestCore::folderFileWrittenThenRead()
     QVERIFY(FolderSettings::write(QStringLiteral("e:\\jobs\\"), QStringLiteral("d:\\Modelle für Kunden\\"),
                                   QStringLiteral("d:\\pictures\\"), QStringLiteral("c:\\topas\\batch\\x.exe")));
     QCOMPARE(p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt")),
-             QByteArray("e:\\jobs\\\r\nd:\\Modelle f\xfcr Kunden\\\r\nd:\\pictures\\\r\nc:\\topas\\batch\\x.exe\r\n"));
+             QByteArray("e:\\jobs\\\r\nd:\\Modelle f\xfcr Kunden\\\r\nd:\\pictures\\\r\nc:\\topas\\batch\\x.exe\r\n"
+                        "#Zerbalo: Batch, Modelle, Bilder, Programm\r\n"));
     SharedState s;
     FolderSettings::read(s);
     QCOMPARE(s.batchFolder, QStringLiteral("e:\\jobs\\"));
     QCOMPARE(s.modelsFolder, QStringLiteral("d:\\Modelle für Kunden\\"));
     QCOMPARE(s.picturesFolder, QStringLiteral("d:\\pictures\\"));
     QCOMPARE(s.programPath, QStringLiteral("c:\\topas\\batch\\x.exe"));
+}
+
+void TestCore::unsavedFoldersStandInForTheFile()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "c:\\alt\\batch\\\r\n");
+    SharedState s;
+    s.unsavedFolders = QStringList{QStringLiteral("e:\\jobs\\"), QStringLiteral("d:\\m\\"), QStringLiteral("d:\\p\\"),
+                                   QStringLiteral("c:\\t.exe")};
+    FolderSettings::read(s);
+    QCOMPARE(QStringList({s.batchFolder, s.modelsFolder, s.picturesFolder, s.programPath}), s.unsavedFolders);
 }
 
 void TestCore::folderFileMissingOrEmptyChangesNothing()

@@ -25,6 +25,10 @@ private slots:
     void okReportsOnlyTheLastFailure_data();
     void okReportsOnlyTheLastFailure();
     void settingsSurviveRestart();
+    void okStoresWhatTheNextStartReads_data();
+    void okStoresWhatTheNextStartReads();
+    void failedSaveIsSaidAndTheConfirmedFoldersStay();
+    void characterOutsideTheCodePageIsRefused();
     void browse_data();
     void browse();
     void browseAsksWithPresetsAndFilters();
@@ -70,7 +74,8 @@ void TestFolders::okWithValidPaths()
     d->okButton->click();
     QCOMPARE(d->errorLabel->text(), QString());
     QCOMPARE(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt")),
-             QByteArray("d:\\jobs\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nd:\\topas\\tpdta.exe\r\n"));
+             QByteArray("d:\\jobs\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nd:\\topas\\tpdta.exe\r\n"
+                        "#Zerbalo: Batch, Modelle, Bilder, Programm\r\n"));
     QCOMPARE(w.modelList->path(), QStringLiteral("d:\\models"));
     QCOMPARE(w.modelList->entries(), QStringList{"m.mdl"});
     QCOMPARE(w.setList->path(), QStringLiteral("d:\\jobs\\batch"));
@@ -128,6 +133,99 @@ void TestFolders::settingsSurviveRestart()
     QCOMPARE(again.state.batchFolder, QStringLiteral("e:\\jobs\\"));
     QCOMPARE(again.state.programPath, QStringLiteral("c:\\topas\\batch\\start.exe"));
     QCOMPARE(again.state.modelsFolder, QStringLiteral("c:\\topas\\models\\"));
+}
+
+void TestFolders::okStoresWhatTheNextStartReads_data()
+{
+    QTest::addColumn<QStringList>("typed");    // batch, models, pictures, program
+    QTest::addColumn<QStringList>("expected"); // in use after OK and after a restart
+    QTest::newRow("pictures below models")
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\models\\render\\", "c:\\topas\\tpdta.exe"}
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\models\\render\\", "c:\\topas\\tpdta.exe"};
+    QTest::newRow("pictures below batch")
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\batch\\pictures\\", "c:\\topas\\tpdta.exe"}
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\batch\\pictures\\", "c:\\topas\\tpdta.exe"};
+    QTest::newRow("program without exe below batch")
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\pictures\\", "c:\\topas\\batch\\run.bat"}
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\pictures\\", "c:\\topas\\batch\\run.bat"};
+    QTest::newRow("folders typed without final backslash")
+        << QStringList{"c:\\jobs", "c:\\topas\\models", "c:\\topas\\pictures", "c:\\topas\\tpdta.exe"}
+        << QStringList{"c:\\jobs\\", "c:\\topas\\models\\", "c:\\topas\\pictures\\", "c:\\topas\\tpdta.exe"};
+}
+
+void TestFolders::okStoresWhatTheNextStartReads()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, expected);
+    MainFixture f;
+    f.p.mkdir(QStringLiteral("c/topas/models/render"));
+    f.p.mkdir(QStringLiteral("c/topas/batch/pictures"));
+    f.p.mkdir(QStringLiteral("c/jobs"));
+    f.p.write(QStringLiteral("c/topas/batch/run.bat"), "x");
+    f.model(QStringLiteral("a.mdl"), 0);
+    {
+        MainWindow &w = f.start();
+        w.showFolderDialog();
+        FolderDialog *d = w.folderDialog;
+        QLineEdit *boxes[] = {d->batchEdit, d->modelsEdit, d->picturesEdit, d->programEdit};
+        for (int i = 0; i < 4; ++i)
+            boxes[i]->setText(typed[i]);
+        d->okButton->click();
+        QCOMPARE(QStringList({w.state.batchFolder, w.state.modelsFolder, w.state.picturesFolder, w.state.programPath}),
+                 expected);
+        // The model list stays on the models folder.
+        QCOMPARE(w.modelList->entries(), QStringList{"a.mdl"});
+    }
+    MainWindow &again = f.start();
+    QCOMPARE(QStringList({again.state.batchFolder, again.state.modelsFolder, again.state.picturesFolder,
+                          again.state.programPath}),
+             expected);
+    // A save run writes into the batch folder itself.
+    again.saveJobsButton->click();
+    QVERIFY(f.p.exists(f.p.hostRelative(expected[0]) + QStringLiteral("a.set")));
+    QVERIFY(f.p.exists(f.p.hostRelative(expected[0]) + QStringLiteral("batch.que")));
+}
+
+void TestFolders::failedSaveIsSaidAndTheConfirmedFoldersStay()
+{
+    MainFixture f;
+    f.p.mkdir(QStringLiteral("d/jobs"));
+    MainWindow &w = f.start();
+    w.showFolderDialog();
+    Fs::setFaultForTests([](Fs::Op op, const QString &path) {
+        return op == Fs::Op::Write && path.endsWith(QLatin1String("BatchOrdner_Optionen.txt"));
+    });
+    w.folderDialog->batchEdit->setText(QStringLiteral("d:\\jobs\\"));
+    w.folderDialog->okButton->click();
+    Fs::setFaultForTests(nullptr);
+    QCOMPARE(w.folderDialog->errorLabel->text(),
+             QStringLiteral("Speichern fehlgeschlagen: c:\\prog\\BatchOrdner_Optionen.txt"));
+    QCOMPARE(w.state.batchFolder, QStringLiteral("d:\\jobs\\"));
+    QCOMPARE(w.setList->path(), QStringLiteral("d:\\jobs"));
+    // Closed and opened again, the dialog starts from what was confirmed, not from the stale file.
+    w.folderDialog->cancelButton->click();
+    w.showFolderDialog();
+    QCOMPARE(w.folderDialog->batchEdit->text(), QStringLiteral("d:\\jobs\\"));
+    QCOMPARE(w.state.batchFolder, QStringLiteral("d:\\jobs\\"));
+    // A later OK that succeeds lets the file speak again.
+    w.folderDialog->okButton->click();
+    QCOMPARE(w.folderDialog->errorLabel->text(), QString());
+    QVERIFY(w.state.unsavedFolders.isEmpty());
+    QVERIFY(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt")).startsWith("d:\\jobs\\\r\n"));
+}
+
+void TestFolders::characterOutsideTheCodePageIsRefused()
+{
+    MainFixture f;
+    const QByteArray before = f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"));
+    MainWindow &w = f.start();
+    w.showFolderDialog();
+    w.folderDialog->picturesEdit->setText(QStringLiteral("d:\\Bilder \u03a9\\"));
+    w.folderDialog->okButton->click();
+    QCOMPARE(w.folderDialog->errorLabel->text(),
+             QStringLiteral("Nicht gespeichert: das Zeichen \"\u03a9\" ist in Ordnernamen nicht möglich: d:\\Bilder \u03a9\\"));
+    QCOMPARE(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt")), before);
+    QCOMPARE(w.state.picturesFolder, QStringLiteral("c:\\topas\\pictures\\"));
 }
 
 void TestFolders::browse_data()

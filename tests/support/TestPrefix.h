@@ -42,6 +42,14 @@ public:
     {
         return dir.path() + QStringLiteral("/drive_") + rel;
     }
+    // "c/jobs/" for the path text "c:\\jobs\\".
+    static QString hostRelative(const QString &pathText)
+    {
+        QString rel = pathText;
+        rel.remove(1, 1);
+        rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return rel;
+    }
     void mkdir(const QString &rel) const { QDir().mkpath(host(rel)); }
     void write(const QString &rel, const QByteArray &bytes, const QDateTime &changed = {}) const
     {
