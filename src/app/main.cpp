@@ -3,15 +3,18 @@
 #include "platform/Launcher.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Prompter.h"
+#include "platform/QtTranslations.h"
 #include "platform/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QLocale>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zerbalo"));
+    installQtTranslations(QLocale());
     // The window's places are laid out for a small 8-point dialog font.
     QFont font = QApplication::font();
     font.setPointSize(8);

@@ -4,17 +4,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 
-
 #include <algorithm>
-
-namespace {
-QString reversed(const QString &s)
-{
-    QString r(s.size(), Qt::Uninitialized);
-    std::reverse_copy(s.begin(), s.end(), r.begin());
-    return r;
-}
-} // namespace
 
 namespace DetailRows {
 
@@ -117,24 +107,13 @@ std::vector<int> sortedOrder(const std::vector<Row> &rows, const std::vector<int
     return order;
 }
 
-Marker::Marker(const QStringList &selectedNames)
+Marker::Marker(const QStringList &selectedNames) : m_names(selectedNames.begin(), selectedNames.end())
 {
-    for (const QString &n : selectedNames) {
-        m_joined += n + QLatin1Char('#');
-        m_reversed.push_back(reversed(n));
-    }
-    std::sort(m_reversed.begin(), m_reversed.end());
 }
 
 bool Marker::marks(const QString &rowText) const
 {
-    if (rowText.contains(QLatin1Char('#')))
-        return m_joined.contains(rowText + QLatin1Char('#'));
-    // Without a "#" in it, the text matches exactly where it ends one of the names: it is a
-    // suffix of that name. Reversed, a prefix, found by one binary search.
-    const QString rev = reversed(rowText);
-    const auto it = std::lower_bound(m_reversed.begin(), m_reversed.end(), rev);
-    return it != m_reversed.end() && it->startsWith(rev);
+    return m_names.contains(rowText);
 }
 
 } // namespace DetailRows

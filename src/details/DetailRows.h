@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +32,7 @@ std::vector<Row> makeRows(const QLocale &locale, const QString &folder, const QS
 std::vector<int> sortedOrder(const std::vector<Row> &rows, const std::vector<int> &current, int key,
                              bool ascending, bool byBytes);
 
-// Which row texts are "marked": text + "#" occurs in the selected names, each followed by "#".
+// Which row texts are marked: exactly the selected names ("a.mdl" is not marked by "Xa.mdl").
 class Marker
 {
 public:
@@ -39,8 +40,7 @@ public:
     bool marks(const QString &rowText) const;
 
 private:
-    QString m_joined;
-    std::vector<QString> m_reversed;
+    QSet<QString> m_names;
 };
 
 } // namespace DetailRows

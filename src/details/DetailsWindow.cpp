@@ -2,12 +2,15 @@
 
 #include "core/Workspace.h"
 #include "platform/Clock.h"
+#include "platform/EscapeCloses.h"
 #include "platform/InputProbe.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -137,7 +140,11 @@ DetailsWindow::DetailsWindow(Workspace &workspace, QWidget *parent)
         m_lastFocus = now;
         focusMoved(previous, now);
     });
-    qApp->installEventFilter(this);
+    new EscapeCloses(this, [this] {
+        // Esc unloads the window; its rows are discarded.
+        hide();
+        deleteLater();
+    });
 }
 
 void DetailsWindow::load()
@@ -145,6 +152,7 @@ void DetailsWindow::load()
     fillRows();
     messagePanel->setText(QStringLiteral(
         "Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil   Esc=Abbrechen"));
+    fitFirstSize();
 }
 
 void DetailsWindow::fillRows()
@@ -236,6 +244,12 @@ void DetailsWindow::handBack()
     for (const QModelIndex &i : rows)
         displayRows.push_back(i.row());
     std::sort(displayRows.begin(), displayRows.end());
+    // By name: the model list was just read again, and a model that appeared or went away
+    // since the table was filled moves every number after it.
+    QHash<QString, int> position;
+    const QStringList &names = m_workspace.modelEntries();
+    for (int i = 0; i < names.size(); ++i)
+        position.insert(names[i], i);
     std::vector<int> entries;
     bool cancelled = false;
     for (int r : displayRows) {
@@ -243,7 +257,9 @@ void DetailsWindow::handBack()
             cancelled = true;
             break;
         }
-        entries.push_back(model->rowAt(r).cells[5].toInt());
+        const auto found = position.constFind(model->rowAt(r).cells[0]);
+        if (found != position.constEnd())
+            entries.push_back(*found);
     }
     std::sort(entries.begin(), entries.end());
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
@@ -257,14 +273,38 @@ void DetailsWindow::handBack()
     hide();
 }
 
+namespace {
+// Tenths of the list's width for the first five columns.
+constexpr int columnTenths[5] = {3, 2, 2, 1, 2};
+} // namespace
+
 void DetailsWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int l = detailsView->viewport()->width() > 0 ? detailsView->width() : width();
-    const int widths[5] = {l / 10 * 3, l / 10 * 2, l / 10 * 2, l / 10 * 1, l / 10 * 2};
     for (int c = 0; c < 5; ++c)
-        detailsView->setColumnWidth(c, widths[c]);
-    detailsView->setColumnWidth(5, twips(300));
+        detailsView->setColumnWidth(c, l / 10 * columnTenths[c]);
+    // "Nr." lies right of the visible columns; scrolled to, it shows its whole number.
+    detailsView->setColumnWidth(5, std::max(twips(300), columnNeeds(5)));
+}
+
+int DetailsWindow::columnNeeds(int column) const
+{
+    const QAbstractItemView *view = detailsView; // the tree view keeps this protected
+    return std::max(view->sizeHintForColumn(column), detailsView->header()->sectionSizeHint(column));
+}
+
+void DetailsWindow::fitFirstSize()
+{
+    // The narrowest width at which every visible column shows its texts and the status bar
+    // its whole hint, keeping the columns' proportions; never below the designed width.
+    const int chrome = 2 * detailsView->frameWidth() + detailsView->verticalScrollBar()->sizeHint().width();
+    int list = 0;
+    for (int c = 0; c < 5; ++c)
+        list = std::max(list, (columnNeeds(c) + columnTenths[c] - 1) / columnTenths[c] * 10);
+    const int hint = messagePanel->fontMetrics().horizontalAdvance(messagePanel->text()) +
+                     datePanel->sizeHint().width() + timePanel->sizeHint().width() + 40;
+    resize(std::max({width(), list + chrome, hint}), height());
 }
 
 void DetailsWindow::focusMoved(QWindow *previous, QWindow *now)
@@ -274,16 +314,3 @@ void DetailsWindow::focusMoved(QWindow *previous, QWindow *now)
         markSelectedModels();
 }
 
-bool DetailsWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this) {
-            // Esc unloads the window; its rows are discarded.
-            hide();
-            deleteLater();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}

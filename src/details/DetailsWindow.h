@@ -66,10 +66,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void resort();
+    // The width a column's texts and header need.
+    int columnNeeds(int column) const;
+    void fitFirstSize();
 
     Workspace &m_workspace;
     int m_sortKey = 0;

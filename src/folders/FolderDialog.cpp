@@ -1,11 +1,12 @@
 #include "FolderDialog.h"
 
-#include "FileChooser.h"
 #include "core/FolderSettings.h"
 #include "core/Workspace.h"
+#include "FileChooser.h"
+#include "platform/EscapeCloses.h"
 #include "platform/FileSystem.h"
-#include "platform/Win1252.h"
 #include "platform/Twips.h"
+#include "platform/Win1252.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,7 +120,7 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     connect(okButton, &QPushButton::clicked, this, &FolderDialog::saveFolders);
     connect(cancelButton, &QPushButton::clicked, this, &FolderDialog::unload);
     connect(renderOptionsButton, &QPushButton::clicked, this, [this] { m_workspace.showRenderOptions(); });
-    qApp->installEventFilter(this);
+    new EscapeCloses(this, [this] { unload(); });
 }
 
 void FolderDialog::load()
@@ -227,14 +228,3 @@ void FolderDialog::reject()
     unload();
 }
 
-bool FolderDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this && isVisible()) {
-            unload();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}

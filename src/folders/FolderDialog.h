@@ -33,7 +33,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Workspace &m_workspace;

@@ -1,7 +1,8 @@
 #include "InfoDialog.h"
 
-#include "InfoText.h"
 #include "desktop/ExternalPrograms.h"
+#include "InfoText.h"
+#include "platform/EscapeCloses.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -71,26 +72,6 @@ InfoDialog::InfoDialog(QWidget *parent) : QDialog(parent)
     okButton->setCursor(Qt::PointingHandCursor);
     okButton->setGeometry((width() - twips(1500)) / 2, twips(5520), twips(1500), twips(450));
     connect(okButton, &QPushButton::clicked, this, &QWidget::close);
-    qApp->installEventFilter(this);
+    new EscapeCloses(this, [this] { close(); });
 }
 
-void InfoDialog::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        close();
-    else
-        QDialog::keyReleaseEvent(event);
-}
-
-bool InfoDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    // Esc closes the dialog wherever the focus is in it.
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this) {
-            close();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}

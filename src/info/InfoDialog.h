@@ -16,8 +16,4 @@ public:
     QLabel *logoPicture = nullptr;
     QPlainTextEdit *infoText = nullptr;
     QPushButton *okButton = nullptr;
-
-protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };

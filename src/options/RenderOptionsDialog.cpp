@@ -5,7 +5,7 @@
 #include "core/RenderOptions.h"
 #include "core/Workspace.h"
 #include "platform/Clock.h"
-#include "platform/FileListBox.h"
+#include "platform/EscapeCloses.h"
 #include "platform/TextPane.h"
 #include "platform/Twips.h"
 #include "platform/WaitCursor.h"
@@ -26,8 +26,18 @@ QComboBox *combo(QWidget *parent, int l, int t)
     auto *c = new QComboBox(parent);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    // What the user types is the value, exactly: no completion from the entries.
+    c->setCompleter(nullptr);
+    // The wheel changes a value only in the box that has the focus (see eventFilter).
+    c->setFocusPolicy(Qt::StrongFocus);
     placeTwips(c, l, t, 2535, 315);
     return c;
+}
+
+// Long entries ("2-bits (RGBA 8-bits Alpha)") are shown from their start, not their tail.
+void showFromStart(QComboBox *box)
+{
+    box->lineEdit()->setCursorPosition(0);
 }
 
 QLabel *keyLabel(QWidget *parent, const QString &tip, int l, int t)
@@ -137,7 +147,22 @@ RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
             takeOptionsButton->click();
         });
     }
-    qApp->installEventFilter(this);
+    for (QComboBox *box : {fileTypeBox, aspectRatioBox, resolutionBox, bitDepthBox, compressionBox}) {
+        box->installEventFilter(this);
+        connect(box, &QComboBox::activated, this, [box] { showFromStart(box); });
+    }
+    new EscapeCloses(this, [this] { unload(); });
+}
+
+bool RenderOptionsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Scrolling over the dialog must not switch the file type and reset the other boxes.
+    if (event->type() == QEvent::Wheel) {
+        auto *box = qobject_cast<QComboBox *>(watched);
+        if (box && !box->hasFocus())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void RenderOptionsDialog::load()
@@ -146,6 +171,7 @@ void RenderOptionsDialog::load()
     RenderOptions::read(s);
     setList(fileTypeBox, OptionTables::fileTypeNames());
     fileTypeBox->setEditText(s.fileType);
+    showFromStart(fileTypeBox);
     s.keepStoredOptions = true;
     rebuildButton->click();
     takeOptionsButton->click();
@@ -169,8 +195,10 @@ void RenderOptionsDialog::rebuildLists()
     bitDepthLabel->setText(s.bitDepthKey);
     compressionLabel->setText(s.compressionKey);
     QComboBox *boxes[4] = {aspectRatioBox, resolutionBox, bitDepthBox, compressionBox};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         boxes[i]->setEditText(r.texts[i]);
+        showFromStart(boxes[i]);
+    }
 }
 
 void RenderOptionsDialog::takeOptions()
@@ -229,15 +257,3 @@ void RenderOptionsDialog::reject()
     unload();
 }
 
-bool RenderOptionsDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    // Esc anywhere in the dialog closes it without saving.
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this) {
-            unload();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}

@@ -25,7 +25,9 @@ private slots:
     void sortEveryColumnBothWays();
     void sizeSortsByExactBytes();
     void markingFollowsModelList();
-    void handBackByNumber();
+    void handBackByName_data();
+    void handBackByName();
+    void firstSizeShowsEveryColumnWhole();
     void hideKeepsRowsEscDiscardsThem();
     void unreadableFileKeepsItsRow();
     void modelPassesTheTester();
@@ -65,11 +67,12 @@ void TestDetails::markerMatchesNameEndings_data()
     QTest::addColumn<QString>("row");
     QTest::addColumn<bool>("marked");
     QTest::newRow("same name") << QStringList{"a.mdl"} << "a.mdl" << true;
-    QTest::newRow("ending of another") << QStringList{"Xa.mdl"} << "a.mdl" << true;
+    QTest::newRow("ending of another") << QStringList{"Xa.mdl"} << "a.mdl" << false;
     QTest::newRow("longer than selected") << QStringList{"a.mdl"} << "Xa.mdl" << false;
     QTest::newRow("case differs") << QStringList{"A.mdl"} << "a.mdl" << false;
     QTest::newRow("none selected") << QStringList{} << "a.mdl" << false;
-    QTest::newRow("hash spans names") << QStringList{"x#a", "b"} << "a#b" << true;
+    QTest::newRow("hash spans names") << QStringList{"x#a", "b"} << "a#b" << false;
+    QTest::newRow("one of several") << QStringList{"x#a", "b", "a.mdl"} << "a.mdl" << true;
 }
 
 void TestDetails::markerMatchesNameEndings()
@@ -175,27 +178,67 @@ void TestDetails::markingFollowsModelList()
     for (const QModelIndex &i : rows)
         marked << i.data().toString();
     marked.sort();
-    QCOMPARE(marked, QStringList({"Xa.mdl", "a.mdl"}));
+    // Exactly the selected names: "a.mdl" is not marked by "Xa.mdl".
+    QCOMPARE(marked, QStringList({"Xa.mdl"}));
 
     f.probe.reset(2);
     w.modelList->setSelected(1, true);
     d->markSelectedModels();
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
-    QCOMPARE(d->detailsView->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(d->detailsView->selectionModel()->selectedRows().size(), 1);
 }
 
-void TestDetails::handBackByNumber()
+void TestDetails::handBackByName_data()
 {
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("unchanged folder") << "" << "" << QStringList({"a.MDL", "c.mdl"});
+    QTest::newRow("a model appeared before them") << "0first.mdl" << "" << QStringList({"a.MDL", "c.mdl"});
+    QTest::newRow("a chosen model went away") << "" << "c.mdl" << QStringList({"a.MDL"});
+}
+
+void TestDetails::handBackByName()
+{
+    QFETCH(QString, added);
+    QFETCH(QString, removed);
+    QFETCH(QStringList, selected);
     DetailsFixture f;
     QItemSelectionModel *sel = f.d->detailsView->selectionModel();
     f.d->sortByColumn(1); // descending by name: c, b, a
     sel->select(f.d->model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     sel->select(f.d->model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    // The model list changed after the table was filled: numbers select what stands there now.
-    f.model(QStringLiteral("0first.mdl"), 5);
+    // The models folder changes after the table was filled.
+    if (!added.isEmpty())
+        f.model(added, 5);
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(f.p.host(QStringLiteral("c/topas/models/") + removed)));
     f.d->handBackButton->click();
     QVERIFY(!f.d->isVisible());
-    QCOMPARE(f.selectedModels(), QStringList({"0first.mdl", "b.mdl"}));
+    QCOMPARE(f.selectedModels(), selected);
+}
+
+void TestDetails::firstSizeShowsEveryColumnWhole()
+{
+    MainFixture f;
+    f.model(QStringLiteral("ein_recht_langer_Modellname_fuer_die_Liste.mdl"), 2, QByteArray(123456, 'x'));
+    f.model(QStringLiteral("b.mdl"), 0);
+    MainWindow &w = f.start();
+    w.detailsAction->trigger();
+    DetailsWindow *d = w.detailsWindow;
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QTreeView *view = d->detailsView;
+    const int visible = view->viewport()->width();
+    for (int c = 0; c < 6; ++c) {
+        const QAbstractItemView *base = view;
+        const int needs = std::max(base->sizeHintForColumn(c), view->header()->sectionSizeHint(c));
+        QVERIFY2(view->columnWidth(c) >= needs, qPrintable(QStringLiteral("column %1").arg(c)));
+        // The five columns lie in view; "Nr." is reached by scrolling sideways.
+        if (c < 5)
+            QVERIFY2(view->columnViewportPosition(c) + view->columnWidth(c) <= visible,
+                     qPrintable(QStringLiteral("column %1").arg(c)));
+    }
+    QVERIFY(d->messagePanel->width() >= d->messagePanel->fontMetrics().horizontalAdvance(d->messagePanel->text()));
 }
 
 void TestDetails::hideKeepsRowsEscDiscardsThem()

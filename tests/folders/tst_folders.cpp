@@ -3,7 +3,10 @@
 #include "folders/FolderDialog.h"
 #include "folders/FileChooser.h"
 #include "options/RenderOptionsDialog.h"
+#include "platform/QtTranslations.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QTest>
 
 #include <map>
@@ -36,6 +39,7 @@ private slots:
     void openersShowTheSameDialog();
     void escClosesTheDialog();
     void optionsButtonShowsRenderOptions();
+    void fileDialogSpeaksGerman();
 
 private:
     ScriptedFileChooser chooser;
@@ -342,6 +346,18 @@ void TestFolders::optionsButtonShowsRenderOptions()
     QVERIFY(w.renderOptionsDialog);
     QVERIFY(w.renderOptionsDialog->isVisible());
     QVERIFY(w.folderDialog->isVisible());
+}
+
+void TestFolders::fileDialogSpeaksGerman()
+{
+    QVERIFY(installQtTranslations(QLocale(QLocale::German, QLocale::Germany)));
+    QFileDialog dialog(nullptr, QStringLiteral("Nur Ordner öffnen."));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), QStringLiteral("Öffnen"));
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Abbrechen"));
 }
 
 QTEST_MAIN(TestFolders)

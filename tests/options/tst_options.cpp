@@ -5,7 +5,10 @@
 #include "core/RenderOptions.h"
 #include "platform/FileSystem.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QWheelEvent>
 #include <QTest>
 
 namespace {
@@ -17,6 +20,7 @@ void pick(QComboBox *box, const QString &entry)
     QVERIFY2(i >= 0, qPrintable(entry));
     box->setCurrentIndex(i);
     emit box->activated(i);
+    QCoreApplication::processEvents();
 }
 
 QStringList items(QComboBox *box)
@@ -58,6 +62,11 @@ private slots:
     void pickInValueBoxUpdatesExample();
     void openersShowOneDialog();
     void escClosesWithoutSaving();
+    void escClosesOnlyTheFocusedDialog();
+    void typedValuesAreNotCompleted_data();
+    void typedValuesAreNotCompleted();
+    void wheelWithoutFocusChangesNothing();
+    void longValuesShowFromTheirStart();
 };
 
 void TestOptions::rebuildPerType_data()
@@ -265,6 +274,86 @@ void TestOptions::escClosesWithoutSaving()
     QTest::keyRelease(w.renderOptionsDialog->aspectRatioBox, Qt::Key_Escape);
     QVERIFY(!w.renderOptionsDialog);
     QVERIFY(!f.p.exists(QStringLiteral("c/prog/batch_optionen.ini")));
+}
+
+void TestOptions::escClosesOnlyTheFocusedDialog()
+{
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.show();
+    w.showFolderDialog();
+    w.folderDialog->batchEdit->setText(QStringLiteral("d:\\ungespeichert\\"));
+    w.folderDialog->renderOptionsButton->click();
+    RenderOptionsDialog *options = w.renderOptionsDialog;
+    options->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(options));
+    options->aspectRatioBox->setFocus();
+    // Each key goes where the focus is at that moment; once the options have closed, that
+    // would be the folder dialog.
+    const auto focused = [&]() -> QWidget * {
+        QWidget *now = QApplication::focusWidget();
+        return now && now->isVisible() ? now : w.folderDialog->batchEdit;
+    };
+    QTest::keyPress(focused(), Qt::Key_Escape);
+    QTest::keyRelease(focused(), Qt::Key_Escape);
+    QVERIFY(!w.renderOptionsDialog);
+    QVERIFY(w.folderDialog);
+    QVERIFY(w.folderDialog->isVisible());
+    QCOMPARE(w.folderDialog->batchEdit->text(), QStringLiteral("d:\\ungespeichert\\"));
+}
+
+void TestOptions::typedValuesAreNotCompleted_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("box"); // 1 aspect/size, 2 resolution, 3 bit depth
+    QTest::newRow("12 pixels per inch") << "12" << 2;
+    QTest::newRow("60 pixels per inch") << "60" << 2;
+    QTest::newRow("size 8.5x11") << "8.5x11" << 1;
+}
+
+void TestOptions::typedValuesAreNotCompleted()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, box);
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
+    pick(d->fileTypeBox, QStringLiteral("TIF"));
+    QComboBox *target = box == 1 ? d->aspectRatioBox : box == 2 ? d->resolutionBox : d->bitDepthBox;
+    target->lineEdit()->clear();
+    QTest::keyClicks(target->lineEdit(), typed);
+    d->takeOptionsButton->click();
+    QCOMPARE(target->currentText(), typed);
+    QCOMPARE(box == 1 ? w.state.aspectRatio : w.state.resolution, typed);
+}
+
+void TestOptions::wheelWithoutFocusChangesNothing()
+{
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
+    pick(d->fileTypeBox, QStringLiteral("TIF"));
+    const QStringList before = texts(d);
+    const QPoint at = d->fileTypeBox->rect().center();
+    QWheelEvent wheel(at, d->fileTypeBox->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(d->fileTypeBox, &wheel);
+    QCOMPARE(texts(d), before);
+    QCOMPARE(d->fileTypeBox->focusPolicy(), Qt::StrongFocus);
+}
+
+void TestOptions::longValuesShowFromTheirStart()
+{
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.renderOptionsButton->click();
+    RenderOptionsDialog *d = w.renderOptionsDialog;
+    pick(d->fileTypeBox, QStringLiteral("TIF"));
+    pick(d->bitDepthBox, QStringLiteral("32-bits (RGBA 8-bits Alpha)"));
+    for (QComboBox *box : {d->fileTypeBox, d->aspectRatioBox, d->resolutionBox, d->bitDepthBox, d->compressionBox})
+        QCOMPARE(box->lineEdit()->cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestOptions)
