@@ -133,8 +133,29 @@ int progressPercent(int i, int n)
     return int(whole);
 }
 
+namespace {
+
+// Windows opens a device, not a file, for these names, with any extension ("con.set",
+// "NUL.txt.set"); Topas would hang on such a set file.
+bool isDeviceName(const QString &stem)
+{
+    QString base = stem.section(QLatin1Char('.'), 0, 0);
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    static const QStringList fixed = {QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"),
+                                      QStringLiteral("nul")};
+    if (fixed.contains(base))
+        return true;
+    return base.size() == 4 && (base.startsWith(QLatin1String("com")) || base.startsWith(QLatin1String("lpt"))) &&
+           base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
+}
+
+} // namespace
+
 bool isSafeModelName(const QString &entry)
 {
+    if (isDeviceName(modelStem(entry)))
+        return false;
     for (QChar c : entry) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || c == QLatin1Char('\\') ||

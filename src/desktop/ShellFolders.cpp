@@ -3,7 +3,6 @@
 #include "platform/DriveMap.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -23,14 +22,11 @@ QString path(const QString &name)
 #ifdef Q_OS_WIN
         host = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QStringLiteral("/Startup");
 #else
-        host = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + QStringLiteral("/autostart");
+        host = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
 #endif
-    } else if (name == QLatin1String("StartMenu")) {
-#ifdef Q_OS_WIN
-        host = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)).absolutePath();
-#else
+    } else if (name == QLatin1String("Programs")) {
+        // Windows: the start menu's "Programme"; elsewhere the applications menu's folder.
         host = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-#endif
     }
     if (host.isEmpty())
         return {};

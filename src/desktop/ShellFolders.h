@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// The shell's special folders as path texts without a trailing "\": "Desktop", "Startup",
-// "StartMenu". Away from Windows they follow the desktop's conventions: the user's desktop
-// folder, the autostart folder and the applications menu folder.
+// The shell's special folders as path texts without a trailing "\": "Desktop", "Startup" and
+// "Programs" (the start menu's programs). Away from Windows they follow the freedesktop
+// conventions: the user's desktop folder (xdg-user-dir DESKTOP), $XDG_CONFIG_HOME/autostart
+// and $XDG_DATA_HOME/applications.
 namespace ShellFolders {
 
 QString path(const QString &name);

@@ -33,20 +33,34 @@ constexpr quint32 HasWorkingDir = 0x10;
 constexpr quint32 HasIconLocation = 0x40;
 constexpr quint32 IsUnicode = 0x80;
 
+QByteArray utf16z(const QString &s)
+{
+    QByteArray b;
+    for (QChar c : s)
+        put16(b, c.unicode());
+    put16(b, 0);
+    return b;
+}
+
+// The target's location. The path is stored twice: in the code page for old readers, and as
+// UTF-16, so that a folder such as "c:\Apps\Łódź\" survives (the shell prefers that copy).
 QByteArray linkInfo(const QString &localBasePath)
 {
     const QByteArray path = Win1252::encode(localBasePath) + '\0';
+    const QByteArray unicodePath = utf16z(localBasePath);
     QByteArray volume;
     put32(volume, 0x11);       // VolumeIDSize: 16 bytes and an empty label
     put32(volume, 3);          // DRIVE_FIXED
     put32(volume, 0);          // serial number
     put32(volume, 0x10);       // VolumeLabelOffset
     volume.append('\0');
-    const quint32 headerSize = 0x1C;
+    const quint32 headerSize = 0x24; // with the two Unicode offsets
     const quint32 volumeOffset = headerSize;
     const quint32 pathOffset = volumeOffset + quint32(volume.size());
     const quint32 suffixOffset = pathOffset + quint32(path.size());
-    const quint32 total = suffixOffset + 1;
+    const quint32 unicodePathOffset = suffixOffset + 1;
+    const quint32 unicodeSuffixOffset = unicodePathOffset + quint32(unicodePath.size());
+    const quint32 total = unicodeSuffixOffset + 2;
     QByteArray info;
     put32(info, total);
     put32(info, headerSize);
@@ -55,9 +69,13 @@ QByteArray linkInfo(const QString &localBasePath)
     put32(info, pathOffset);
     put32(info, 0);            // no network location
     put32(info, suffixOffset);
+    put32(info, unicodePathOffset);
+    put32(info, unicodeSuffixOffset);
     info += volume;
     info += path;
     info.append('\0');         // empty common path suffix
+    info += unicodePath;
+    put16(info, 0);            // empty Unicode common path suffix
     return info;
 }
 

@@ -9,22 +9,67 @@
 
 namespace Shortcuts {
 
+namespace {
+
+QString linkIn(const QString &folderName)
+{
+#ifdef Q_OS_WIN
+    const QString extension = QStringLiteral(".lnk");
+#else
+    const QString extension = QStringLiteral(".desktop");
+#endif
+    return ShellFolders::path(folderName) + QLatin1Char('\\') + AppInfo::productName() + extension;
+}
+
+// A value of a desktop entry: backslashes and line breaks escaped.
+QString entryValue(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The program as the one argument of an Exec line: quoted, with the characters that are
+// special inside quotes escaped, and "%" doubled.
+QString execArgument(const QString &path)
+{
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : path) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return quoted;
+}
+
+} // namespace
+
 QString desktopLink()
 {
-    return ShellFolders::path(QStringLiteral("Desktop")) + QLatin1Char('\\') + AppInfo::productName() +
-           QStringLiteral(".lnk");
+    return linkIn(QStringLiteral("Desktop"));
 }
 
 QString autostartLink()
 {
-    return ShellFolders::path(QStringLiteral("Startup")) + QLatin1Char('\\') + AppInfo::productName() +
-           QStringLiteral(".lnk");
+    return linkIn(QStringLiteral("Startup"));
 }
 
 QString startMenuLink()
 {
-    return ShellFolders::path(QStringLiteral("StartMenu")) + QStringLiteral("\\programme\\") +
-           AppInfo::productName() + QStringLiteral(".lnk");
+    return linkIn(QStringLiteral("Programs"));
 }
 
 ShellLink forThisProgram()
@@ -40,12 +85,39 @@ ShellLink forThisProgram()
     return link;
 }
 
+QByteArray desktopEntry(const QString &executable)
+{
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Version=1.0\n"
+                                        "Name=") +
+                         entryValue(AppInfo::productName()) +
+                         QStringLiteral("\n"
+                                        "Comment=Batch-Aufträge für Topas vorbereiten\n"
+                                        "Exec=") +
+                         entryValue(execArgument(executable)) + QStringLiteral("\nPath=") +
+                         entryValue(QFileInfo(executable).absolutePath()) +
+                         QStringLiteral("\n"
+                                        "Icon=applications-graphics\n"
+                                        "Terminal=false\n"
+                                        "Categories=Graphics;\n");
+    return text.toUtf8();
+}
+
 bool create(const QString &linkPath)
 {
     const QString folder = Fs::parentFolderName(linkPath);
+#ifdef Q_OS_WIN
     if (!Fs::folderExists(folder))
         return false;
     return Fs::writeFileAtomic(linkPath, forThisProgram().bytes());
+#else
+    // The autostart and applications folders are made on demand by every freedesktop program;
+    // a desktop that does not exist is not.
+    if (!Fs::folderExists(folder) && (linkPath == desktopLink() || !Fs::createFolder(folder)))
+        return false;
+    return Fs::writeFileAtomic(linkPath, desktopEntry(QCoreApplication::applicationFilePath()));
+#endif
 }
 
 bool remove(const QString &linkPath)

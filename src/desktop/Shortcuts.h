@@ -2,9 +2,12 @@
 
 #include "ShellLink.h"
 
+#include <QByteArray>
 #include <QString>
 
-// The three shortcuts to this program: desktop, autostart and the start menu's "programme".
+// The three shortcuts to this program: on the desktop, in autostart and in the start menu's
+// programs. On Windows they are shell links (.lnk); elsewhere freedesktop entries (.desktop),
+// the only kind Linux desktops read.
 namespace Shortcuts {
 
 QString desktopLink();
@@ -13,6 +16,8 @@ QString startMenuLink();
 
 // The shortcut's fields for the running program, each through ExpandEnvironmentStrings.
 ShellLink forThisProgram();
+// A freedesktop entry that starts the program at the host path `executable`.
+QByteArray desktopEntry(const QString &executable);
 
 bool create(const QString &linkPath);
 bool remove(const QString &linkPath);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Workspace.h"
+#include "platform/Launcher.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -193,6 +194,8 @@ private:
     FolderDialog *loadFolderDialog();
     void updateClock();
     void setSetPaneText(const QString &text);
+    // Says in the status line and a message box that `what` (at `path`) did not start.
+    void reportFailedStart(const QString &what, const QString &path, const Launcher::Failure &failure);
     // Selects the models whose change date `take` accepts (by days before today), lists their
     // set names in the batch pane and returns how many there are.
     int selectByChangeDate(const std::function<bool(int daysAgo)> &take);

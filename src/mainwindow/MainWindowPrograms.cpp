@@ -121,14 +121,19 @@ void MainWindow::startTopas()
     }
     if (!started) {
         // Ending here would leave the user with neither program and no word why.
-        const QString why = QString::number(failure.number) + QStringLiteral("  ") + failure.description;
-        setStatus(why);
-        Prompter::instance().inform(QStringLiteral("Das CAD-Programm konnte nicht gestartet werden:\r\n") +
-                                        state.programPath + QStringLiteral("\r\n\r\n") + why,
-                                    AppInfo::productName(), Prompter::Icon::Error);
+        reportFailedStart(QStringLiteral("Das CAD-Programm"), state.programPath, failure);
         return;
     }
     close();
+}
+
+void MainWindow::reportFailedStart(const QString &what, const QString &path, const Launcher::Failure &failure)
+{
+    const QString why = QString::number(failure.number) + QStringLiteral("  ") + failure.description;
+    setStatus(why);
+    Prompter::instance().inform(what + QStringLiteral(" konnte nicht gestartet werden:\r\n") + path +
+                                    QStringLiteral("\r\n\r\n") + why,
+                                AppInfo::productName(), Prompter::Icon::Error);
 }
 
 void MainWindow::startTopasSetup()
@@ -138,15 +143,18 @@ void MainWindow::startTopasSetup()
         return;
     Launcher &launcher = Launcher::instance();
     const QString command = ExternalPrograms::setupCommand(state.programPath);
-    Launcher::Failure failure;
-    if (launcher.run(command, &failure) || !command.contains(QLatin1Char(' ')))
-        return;
     const QString setupPath = ExternalPrograms::unquoted(command);
-    const QString shortPath = launcher.shortPath(setupPath);
-    failure = {};
-    if (!launcher.startProgram(shortPath.isEmpty() ? command : shortPath, &failure) && failure.number >= 1 &&
-        failure.number < 100)
-        setStatus(QString::number(failure.number) + QStringLiteral("  ") + failure.description);
+    Launcher::Failure failure;
+    if (launcher.run(command, &failure))
+        return;
+    if (command.contains(QLatin1Char(' '))) {
+        const QString shortPath = launcher.shortPath(setupPath);
+        failure = {};
+        if (launcher.startProgram(shortPath.isEmpty() ? command : shortPath, &failure))
+            return;
+    }
+    // A setup that does not start must not look as if nothing had been asked for.
+    reportFailedStart(QStringLiteral("Das Setup-Programm"), setupPath, failure);
 }
 
 void MainWindow::openExplorer()

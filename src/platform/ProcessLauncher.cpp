@@ -3,10 +3,14 @@
 #include "DriveMap.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -24,6 +28,51 @@ bool isWebAddress(const QString &c)
            c.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
            c.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
 }
+
+#ifndef Q_OS_WIN
+// Wine starts even when it cannot run the program (a 32-bit program on a 64-bit-only Wine, a
+// DOS program): it says so on stderr and ends, often with code 0. The start is watched for a
+// short while through a small shell that outlives this program: it keeps Wine's complaints and
+// exit code in files. A program still running after that has started.
+bool startThroughWine(const QString &wine, const QString &host, const QString &folder, Launcher::Failure *failure)
+{
+    QTemporaryDir watch;
+    if (!watch.isValid())
+        return QProcess::startDetached(wine, {host}, folder) ||
+               fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
+    watch.setAutoRemove(false);
+    const QString errors = watch.filePath(QStringLiteral("stderr"));
+    const QString code = watch.filePath(QStringLiteral("code"));
+    const QString script = QStringLiteral("\"$1\" \"$2\" 2>\"$3\"; echo $? >\"$4.part\"; mv \"$4.part\" \"$4\"");
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"), script, QStringLiteral("sh"), wine, host, errors, code},
+                                 folder))
+        return fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ProcessLauncher::wineWatchMs && !QFileInfo::exists(code))
+        QThread::msleep(50);
+    if (!QFileInfo::exists(code))
+        return true; // still running; the shell leaves the files for the system's cleanup of /tmp
+    QFile codeFile(code), errorFile(errors);
+    const int exitCode = codeFile.open(QIODevice::ReadOnly) ? codeFile.readAll().trimmed().toInt() : 0;
+    const QString said = errorFile.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errorFile.read(64 * 1024))
+                                                             : QString();
+    QDir(watch.path()).removeRecursively();
+    QString complaint;
+    for (const QString &line : said.split(QLatin1Char('\n'))) {
+        const QString l = line.trimmed();
+        if (l.startsWith(QLatin1String("wine: ")) || l.contains(QLatin1String("wine32 is missing"))) {
+            complaint = l;
+            break;
+        }
+    }
+    if (exitCode == 0 && complaint.isEmpty())
+        return true; // the program ran and ended by itself
+    return fail(failure, 5,
+                complaint.isEmpty() ? QStringLiteral("wine beendet mit Code %1").arg(exitCode) : complaint);
+}
+#endif
 
 } // namespace
 
@@ -67,8 +116,7 @@ bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure)
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
             return fail(failure, 5, QStringLiteral("Windows-Programm, aber wine ist nicht installiert"));
-        return QProcess::startDetached(wine, {host}, folder) ||
-               fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
+        return startThroughWine(wine, host, folder, failure);
     }
 #endif
     return QProcess::startDetached(host, {}, folder) || fail(failure, 5, QStringLiteral("Start fehlgeschlagen"));

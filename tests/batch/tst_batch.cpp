@@ -145,6 +145,15 @@ void TestBatch::safeNames_data()
     QTest::newRow("control") << QStringLiteral("a\x01.mdl") << false;
     QTest::newRow("not in Windows-1252") << "模型.mdl" << false;
     QTest::newRow("colon") << "a:b.mdl" << false;
+    QTest::newRow("device con") << "con.mdl" << false;
+    QTest::newRow("device in capitals") << "NUL.MDL" << false;
+    QTest::newRow("device with inner extension") << "aux.txt.mdl" << false;
+    QTest::newRow("device with trailing blank") << "prn .mdl" << false;
+    QTest::newRow("com1 and lpt9") << "com1.mdl" << false;
+    QTest::newRow("lpt9") << "Lpt9.mdl" << false;
+    QTest::newRow("com0 is a file") << "com0.mdl" << true;
+    QTest::newRow("longer name") << "console.mdl" << true;
+    QTest::newRow("device name inside") << "my_con.mdl" << true;
 }
 
 void TestBatch::safeNames()

@@ -14,6 +14,18 @@
 #include <QTest>
 #include <QtEndian>
 
+namespace {
+// What a shortcut file is called on this system.
+QString linkExtension()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(".lnk");
+#else
+    return QStringLiteral(".desktop");
+#endif
+}
+} // namespace
+
 class TestDesktop : public QObject
 {
     Q_OBJECT
@@ -34,7 +46,10 @@ private slots:
 
     void desktopAndAutostartToggle();
     void startMenuEntryAsksFirst();
-    void startMenuWithoutProgrammeFolder();
+    void startMenuWithoutProgramsFolder();
+    void unicodeTargetSurvivesInTheLink();
+    void desktopEntriesWhereLinuxDesktopsReadThem();
+    void desktopEntryQuotesTheProgram();
     void marksFollowOutsideChanges();
 
     void cancelStartsNothing();
@@ -42,6 +57,8 @@ private slots:
     void topasRetriesByShortPath();
     void failedTopasStartKeepsProgramOpen();
     void setupFailureShownInStatus();
+    void wineThatCannotRunTheProgramIsAFailedStart_data();
+    void wineThatCannotRunTheProgramIsAFailedStart();
     void explorerAndHomepage();
     void realStartLeavesTrace();
 
@@ -140,65 +157,153 @@ void TestDesktop::desktopAndAutostartToggle()
     w.fileMenuOpened();
     QVERIFY(!w.desktopIconAction->isChecked());
     w.desktopIconAction->trigger();
-    QVERIFY(f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo.lnk")));
+    QVERIFY(f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension()));
     QVERIFY(w.desktopIconAction->isChecked());
-    const QByteArray link = f.p.read(QStringLiteral("c/special/Desktop/Zerbalo.lnk"));
+    const QByteArray link = f.p.read(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension());
+#ifdef Q_OS_WIN
     const QByteArray target = "c:\\prog\\" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1();
+#else
+    // A freedesktop entry names the program by its host path.
+    const QByteArray target = "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n";
+#endif
     QVERIFY(link.contains(target));
     w.desktopIconAction->trigger();
-    QVERIFY(!f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo.lnk")));
+    QVERIFY(!f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension()));
     QVERIFY(!w.desktopIconAction->isChecked());
     w.autostartAction->trigger();
-    QVERIFY(f.p.exists(QStringLiteral("c/special/Startup/Zerbalo.lnk")));
+    QVERIFY(f.p.exists(QStringLiteral("c/special/Startup/Zerbalo") + linkExtension()));
     QVERIFY(w.autostartAction->isChecked());
 }
 
 void TestDesktop::startMenuEntryAsksFirst()
 {
     MainFixture f;
-    f.p.mkdir(QStringLiteral("c/special/StartMenu/programme"));
+    f.p.mkdir(QStringLiteral("c/special/Programs"));
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     MainWindow &w = f.start();
     w.startMenuAction->trigger();
     QCOMPARE(f.shownTexts(), QStringList{"Programm merken.\r\nEintrag in Start-Programme?\r\n"});
     QCOMPARE(f.prompter.shown.back().title, QStringLiteral("Zerbalo"));
-    QVERIFY(!f.p.exists(QStringLiteral("c/special/StartMenu/programme/Zerbalo.lnk")));
+    QVERIFY(!f.p.exists(QStringLiteral("c/special/Programs/Zerbalo") + linkExtension()));
     f.prompter.answers.push_back(Prompter::Ok);
     w.startMenuAction->trigger();
-    QVERIFY(f.p.exists(QStringLiteral("c/special/StartMenu/programme/Zerbalo.lnk")));
+    QVERIFY(f.p.exists(QStringLiteral("c/special/Programs/Zerbalo") + linkExtension()));
     // Removing asks nothing.
     w.startMenuAction->trigger();
     QCOMPARE(f.prompter.shown.size(), size_t(2));
-    QVERIFY(!f.p.exists(QStringLiteral("c/special/StartMenu/programme/Zerbalo.lnk")));
+    QVERIFY(!f.p.exists(QStringLiteral("c/special/Programs/Zerbalo") + linkExtension()));
 }
 
-void TestDesktop::startMenuWithoutProgrammeFolder()
+void TestDesktop::startMenuWithoutProgramsFolder()
 {
     MainFixture f;
-    f.p.mkdir(QStringLiteral("c/special/StartMenu"));
+    f.p.mkdir(QStringLiteral("c/special"));
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     MainWindow &w = f.start();
     f.prompter.answers.push_back(Prompter::Ok);
     w.startMenuAction->trigger();
-    QVERIFY(!f.p.exists(QStringLiteral("c/special/StartMenu/programme")));
     w.fileMenuOpened();
+#ifdef Q_OS_WIN
+    // The shell's folder is not made by the program.
+    QVERIFY(!f.p.exists(QStringLiteral("c/special/Programs")));
     QVERIFY(!w.startMenuAction->isChecked());
+#else
+    // On purpose: freedesktop programs make the applications folder when it is missing.
+    QVERIFY(f.p.exists(QStringLiteral("c/special/Programs/Zerbalo.desktop")));
+    QVERIFY(w.startMenuAction->isChecked());
+#endif
+}
+
+void TestDesktop::unicodeTargetSurvivesInTheLink()
+{
+    const QString lnkinfo = QStandardPaths::findExecutable(QStringLiteral("lnkinfo"));
+    if (lnkinfo.isEmpty())
+        QSKIP("lnkinfo (liblnk-utils) is not installed");
+    ShellLink link;
+    link.targetPath = QStringLiteral("c:\\Apps\\Łódź\\zerbalo.exe");
+    link.workingDirectory = QStringLiteral("c:\\Apps\\Łódź");
+    link.iconLocation = link.targetPath + QStringLiteral(", 0");
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("Zerbalo.lnk")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(link.bytes());
+    f.close();
+    QProcess p;
+    p.start(lnkinfo, {f.fileName()});
+    QVERIFY(p.waitForFinished(10000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("Local path\t\t\t: c:\\Apps\\Łódź\\zerbalo.exe\n")), qPrintable(out));
+}
+
+void TestDesktop::desktopEntriesWhereLinuxDesktopsReadThem()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps shell links in the shell's folders");
+#else
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty())
+        QSKIP("desktop-file-validate (desktop-file-utils) is not installed");
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("config"));
+    QDir(home.path()).mkpath(QStringLiteral("Schreibtisch"));
+    QFile dirs(home.filePath(QStringLiteral("config/user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"" + home.filePath(QStringLiteral("Schreibtisch")).toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    QDir(home.path()).mkpath(QStringLiteral("data"));
+    {
+        MainFixture f;
+        MainWindow &w = f.start();
+        f.prompter.answers.push_back(Prompter::Ok);
+        w.desktopIconAction->trigger();
+        w.autostartAction->trigger();
+        w.startMenuAction->trigger();
+        w.fileMenuOpened();
+        QVERIFY(w.desktopIconAction->isChecked() && w.autostartAction->isChecked() && w.startMenuAction->isChecked());
+        for (const QString &entry : {QStringLiteral("Schreibtisch/Zerbalo.desktop"),
+                                     QStringLiteral("config/autostart/Zerbalo.desktop"),
+                                     QStringLiteral("data/applications/Zerbalo.desktop")}) {
+            const QString file = home.filePath(entry);
+            QVERIFY2(QFileInfo::exists(file), qPrintable(entry));
+            QProcess p;
+            p.start(validator, {file});
+            QVERIFY(p.waitForFinished(10000));
+            QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+        }
+        w.autostartAction->trigger();
+        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("config/autostart/Zerbalo.desktop"))));
+    }
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("XDG_DATA_HOME", oldData);
+#endif
+}
+
+void TestDesktop::desktopEntryQuotesTheProgram()
+{
+    const QString entry = QString::fromUtf8(Shortcuts::desktopEntry(QStringLiteral("/opt/Mein $Programm/zerbalo 100%")));
+    QVERIFY2(entry.contains(QStringLiteral("\nExec=\"/opt/Mein \\\\$Programm/zerbalo 100%%\"\n")), qPrintable(entry));
+    QVERIFY2(entry.contains(QStringLiteral("\nPath=/opt/Mein $Programm\n")), qPrintable(entry));
+    QVERIFY(entry.contains(QStringLiteral("\nTerminal=false\n")));
+    QVERIFY(entry.contains(QStringLiteral("\nType=Application\n")));
 }
 
 void TestDesktop::marksFollowOutsideChanges()
 {
     MainFixture f;
     f.p.mkdir(QStringLiteral("c/special/Desktop"));
-    f.p.mkdir(QStringLiteral("c/special/StartMenu/programme"));
+    f.p.mkdir(QStringLiteral("c/special/Programs"));
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     MainWindow &w = f.start();
-    f.p.write(QStringLiteral("c/special/Desktop/Zerbalo.lnk"), "x");
-    f.p.write(QStringLiteral("c/special/StartMenu/programme/zerbalo.LNK"), "x");
+    f.p.write(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension(), "x");
+    f.p.write(QStringLiteral("c/special/Programs/zerbalo") + linkExtension().toUpper(), "x");
     w.fileMenuOpened();
     QVERIFY(w.desktopIconAction->isChecked());
     QVERIFY(w.startMenuAction->isChecked());
     QVERIFY(!w.autostartAction->isChecked());
-    QFile::remove(f.p.host(QStringLiteral("c/special/Desktop/Zerbalo.lnk")));
+    QFile::remove(f.p.host(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension()));
     w.refreshShortcutMarks();
     QVERIFY(!w.desktopIconAction->isChecked());
 }
@@ -273,6 +378,59 @@ void TestDesktop::setupFailureShownInStatus()
     QCOMPARE(launcher.starts, QStringList{"c:\\Topas 5\\setup.exe"});
     QCOMPARE(w.status(), QStringLiteral("53  Datei nicht gefunden"));
     QVERIFY(w.isVisible());
+    QCOMPARE(f.prompter.shown.back().text, QStringLiteral("Das Setup-Programm konnte nicht gestartet werden:\r\n"
+                                                          "c:\\Topas 5\\setup.exe\r\n\r\n53  Datei nicht gefunden"));
+    // Without a blank in the path there is no second attempt, and the failure is said all the same.
+    w.state.programPath = QStringLiteral("c:\\topas\\tpdta.exe");
+    launcher.failing << QStringLiteral("\"c:\\topas\\setup.exe\"");
+    f.prompter.answers.push_back(Prompter::Ok);
+    w.topasSetupAction->trigger();
+    QCOMPARE(f.prompter.shown.back().text, QStringLiteral("Das Setup-Programm konnte nicht gestartet werden:\r\n"
+                                                          "c:\\topas\\setup.exe\r\n\r\n53  Datei nicht gefunden"));
+}
+
+void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart_data()
+{
+    QTest::addColumn<QByteArray>("wine");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("32-bit program, 64-bit wine")
+        << QByteArray("echo \"it looks like wine32 is missing, you should install it.\" >&2\n"
+                      "echo \"wine: could not load kernel32.dll, status c0000135\" >&2\nexit 0\n")
+        << false << "it looks like wine32 is missing, you should install it.";
+    QTest::newRow("bad exe format") << QByteArray("echo \"wine: Bad EXE format for Z:\\\\x.exe.\" >&2\nexit 0\n") << false
+                                    << "wine: Bad EXE format for Z:\\x.exe.";
+    QTest::newRow("non-zero code") << QByteArray("exit 3\n") << false << "wine beendet mit Code 3";
+    QTest::newRow("program runs") << QByteArray("sleep 4\n") << true << "";
+    QTest::newRow("program ran and ended") << QByteArray("echo fertig\nexit 0\n") << true << "";
+}
+
+void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows starts programs itself");
+#else
+    QFETCH(QByteArray, wine);
+    QFETCH(bool, started);
+    QFETCH(QString, said);
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/tpdta.exe"), "MZ");
+    // A stand-in for wine, found first on PATH.
+    QTemporaryDir bin;
+    QFile script(bin.filePath(QStringLiteral("wine")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + wine);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ":" + path);
+    ProcessLauncher real;
+    Launcher::Failure failure;
+    const bool ok = real.startProgram(QStringLiteral("c:\\topas\\tpdta.exe"), &failure);
+    qputenv("PATH", path);
+    QCOMPARE(ok, started);
+    QCOMPARE(failure.description, said);
+#endif
 }
 
 void TestDesktop::explorerAndHomepage()
