@@ -321,6 +321,10 @@ void TestOptions::typedValuesAreNotCompleted()
     RenderOptionsDialog *d = w.renderOptionsDialog;
     pick(d->fileTypeBox, QStringLiteral("TIF"));
     QComboBox *target = box == 1 ? d->aspectRatioBox : box == 2 ? d->resolutionBox : d->bitDepthBox;
+    // Typed as the user types: into the focused box.
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    target->setFocus();
     target->lineEdit()->clear();
     QTest::keyClicks(target->lineEdit(), typed);
     d->takeOptionsButton->click();
