@@ -56,7 +56,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                         ++r.written;
                     } else {
                         // Topas would stop on a queued set file that is not there.
-                        ++r.failedWrites;
+                        r.failed.append(names.setStem + QStringLiteral(".set"));
                     }
                 }
             }
@@ -73,25 +73,60 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
 QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLines)
 {
     QueueAppend q;
+    q.text = newLines;
     const QString path = batchFolder + QStringLiteral("batch.que");
     if (!Fs::folderExists(batchFolder)) {
         q.outcome = Outcome::FolderMissing;
-        q.text = newLines;
         return q;
     }
-    const Fs::ReadResult loaded = Fs::readAll(path);
-    if (loaded.status == Fs::ReadStatus::Unreadable || loaded.status == Fs::ReadStatus::TooLarge) {
+    const Fs::AppendResult r = Fs::appendAtomic(path, Win1252::encode(newLines));
+    switch (r.status) {
+    case Fs::AppendStatus::Unreadable:
         // Writing the new lines alone would drop every entry still waiting in the queue.
         q.outcome = Outcome::Unreadable;
-        q.text = newLines;
         return q;
+    case Fs::AppendStatus::WriteFailed:
+        q.outcome = Outcome::WriteFailed;
+        return q;
+    case Fs::AppendStatus::Saved: break;
     }
-    QString text = Win1252::decode(loaded.bytes);
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
-        text += QStringLiteral("\r\n");
-    q.newStart = text.size();
-    text += newLines;
-    q.text = text;
-    q.outcome = Fs::writeFileAtomic(path, Win1252::encode(text)) ? Outcome::Saved : Outcome::WriteFailed;
+    q.outcome = Outcome::Saved;
+    // The pane shows the whole queue when it is small enough to show; otherwise the new lines.
+    bool truncated = false;
+    const Fs::ReadResult shown = Fs::readHead(path, QueueText::maxShownBytes, &truncated);
+    if (shown.status == Fs::ReadStatus::Ok && !truncated) {
+        const QString text = QueueText::decode(shown.bytes);
+        if (QueueText::longestLine(text) <= QueueText::maxShownLine && text.endsWith(newLines)) {
+            q.text = text;
+            q.newStart = text.size() - newLines.size();
+            return q;
+        }
+    }
+    q.wholeQueueShown = false;
     return q;
 }
+
+namespace QueueText {
+
+QString decode(const QByteArray &bytes)
+{
+    // A byte-order mark left by an editor is no part of the first entry.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Win1252::decode(bytes.mid(3));
+    return Win1252::decode(bytes);
+}
+
+qsizetype longestLine(QStringView text)
+{
+    qsizetype longest = 0, current = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            current = 0;
+        } else if (++current > longest) {
+            longest = current;
+        }
+    }
+    return longest;
+}
+
+} // namespace QueueText

@@ -26,7 +26,7 @@ public:
         int count = 0;          // models whose queue line was collected
         int written = 0;        // set files written (all of them queued unless the run was cancelled)
         QString newLines;       // the collected queue lines, each ended by CR LF
-        int failedWrites = 0;   // set files that could not be written (not queued)
+        QStringList failed;     // set files (names) that could not be written, and are not queued
         QStringList skipped;    // model names that cannot become a set file safely
         bool batchFolderMissing = false;
     };
@@ -36,12 +36,26 @@ public:
     static Result run(const Input &in, const QLocale &locale, const std::function<void(int)> &progress);
 };
 
-// Appending the new lines to batch.que: loaded, extended and replaced in one piece.
+// Appending the new lines to batch.que: the old content and the new lines replace the file in
+// one piece, so that nothing of the old queue is ever lost.
 struct QueueAppend {
     enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing };
     Outcome outcome = Outcome::Saved;
     QString text;            // what the batch pane shows afterwards
     qsizetype newStart = 0;  // where the new lines begin in `text`
+    // False when the queue is too large (or holds too long a line) to be shown: `text` then
+    // holds the new lines alone.
+    bool wholeQueueShown = true;
 
     static QueueAppend append(const QString &batchFolder, const QString &newLines);
 };
+
+// Queue text as the panes show it.
+namespace QueueText {
+// More than this is not shown in a pane: laying out the text would hold up the window.
+constexpr qint64 maxShownBytes = 4 * 1024 * 1024;
+constexpr qsizetype maxShownLine = 10000;
+// Windows-1252 without a leading UTF-8 byte-order mark.
+QString decode(const QByteArray &bytes);
+qsizetype longestLine(QStringView text);
+} // namespace QueueText

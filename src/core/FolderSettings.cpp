@@ -78,22 +78,24 @@ void applyByPosition(SharedState &s, const QStringList &values)
 
 } // namespace
 
-void read(SharedState &s)
+QStringList read(SharedState &s)
 {
     if (!s.unsavedFolders.isEmpty()) {
         applyByPosition(s, s.unsavedFolders);
-        return;
+        return {};
     }
-    const Fs::ReadResult r = Fs::readAll(filePath(), 1 << 20);
-    if (r.status != Fs::ReadStatus::Ok)
-        return;
-    const QStringList lines = TextLines::split(r.bytes);
+    const TextLines::SettingsFile file = TextLines::readSettingsFile(filePath());
+    QStringList notes;
+    if (file.skippedLines > 0)
+        notes << QStringLiteral("BatchOrdner_Optionen.txt: %1 zu lange Zeile(n) übersprungen").arg(file.skippedLines);
+    const QStringList &lines = file.lines;
     if (lines.size() >= 5 && lines[4] == ownFormMark()) {
         applyByPosition(s, lines.mid(0, 4));
-        return;
+        return notes;
     }
     for (int i = 0; i < lines.size(); ++i)
         applyLine(s, lines[i], i + 1);
+    return notes;
 }
 
 QByteArray bytes(const QString &batch, const QString &models, const QString &pictures,

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The folder settings file "BatchOrdner_Optionen.txt" beside the program.
 namespace FolderSettings {
@@ -27,8 +28,9 @@ void applyLine(SharedState &s, const QString &line, int position);
 
 // Reads the file, if any: the program's own form by position, any other by applyLine (the
 // last line that sets a variable wins). While the values confirmed last could not be saved
-// (s.unsavedFolders), they stand in for the file.
-void read(SharedState &s);
+// (s.unsavedFolders), they stand in for the file. Returns what the user should hear of the
+// file's state (lines that were skipped), in German.
+QStringList read(SharedState &s);
 
 QByteArray bytes(const QString &batch, const QString &models, const QString &pictures,
                  const QString &program);

@@ -4,6 +4,7 @@
 #include "TextLines.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -63,17 +64,28 @@ void applyLine(SharedState &s, const QString &line)
     }
 }
 
-void read(SharedState &s)
+QStringList read(SharedState &s)
 {
     const QString folder = AppInfo::programFolder() + QLatin1Char('\\');
     if (!Fs::folderExists(folder))
         Fs::createFolder(folder);
-    const Fs::ReadResult r = Fs::readAll(folder + QStringLiteral("Batch_Optionen.ini"), 1 << 20);
-    if (r.status == Fs::ReadStatus::Ok) {
-        for (const QString &line : TextLines::split(r.bytes))
-            applyLine(s, line);
+    const TextLines::SettingsFile file = TextLines::readSettingsFile(folder + QStringLiteral("Batch_Optionen.ini"));
+    int refused = 0;
+    for (const QString &line : file.lines) {
+        // A control character (NUL, ESC, VT ...) would be copied into every set file.
+        if (std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
+            ++refused;
+            continue;
+        }
+        applyLine(s, line);
     }
     applyDefaultOptions(s);
+    QStringList notes;
+    if (file.skippedLines > 0)
+        notes << QStringLiteral("Batch_Optionen.ini: %1 zu lange Zeile(n) übersprungen").arg(file.skippedLines);
+    if (refused > 0)
+        notes << QStringLiteral("Batch_Optionen.ini: %1 Zeile(n) mit Steuerzeichen verworfen").arg(refused);
+    return notes;
 }
 
 QByteArray bytes(const SharedState &s)

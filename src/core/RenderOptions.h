@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The render options file "Batch_Optionen.ini" beside the program.
 namespace RenderOptions {
@@ -19,8 +20,9 @@ QString sectionLine();
 void applyLine(SharedState &s, const QString &line);
 
 // Reads the file into the pairs (a pair no line sets keeps its value), then fills
-// the gaps with applyDefaultOptions.
-void read(SharedState &s);
+// the gaps with applyDefaultOptions. Over-long lines and lines with control characters are
+// left out; the returned notes (German) say so.
+QStringList read(SharedState &s);
 
 QByteArray bytes(const SharedState &s);
 // Replaces the file as a whole; false when it could not be written.

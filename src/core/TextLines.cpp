@@ -1,5 +1,6 @@
 #include "TextLines.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Win1252.h"
 
 namespace TextLines {
@@ -29,6 +30,30 @@ QByteArray join(const QStringList &lines)
     for (const QString &l : lines)
         text += l + QLatin1String("\r\n");
     return Win1252::encode(text);
+}
+
+SettingsFile readSettingsFile(const QString &path)
+{
+    constexpr qint64 maxBytes = 1 << 20;
+    constexpr qsizetype maxLine = 4096;
+    SettingsFile file;
+    bool truncated = false;
+    Fs::ReadResult r = Fs::readHead(path, maxBytes, &truncated);
+    if (r.status != Fs::ReadStatus::Ok)
+        return file;
+    file.found = true;
+    if (r.bytes.startsWith("\xEF\xBB\xBF"))
+        r.bytes.remove(0, 3);
+    file.lines = split(r.bytes);
+    for (qsizetype i = 0; i < file.lines.size(); ++i) {
+        // Cut off at the first megabyte, the last line is not whole either.
+        const bool cut = truncated && i == file.lines.size() - 1;
+        if (file.lines[i].size() > maxLine || cut) {
+            file.lines[i].clear();
+            ++file.skippedLines;
+        }
+    }
+    return file;
 }
 
 } // namespace TextLines

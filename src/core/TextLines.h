@@ -11,6 +11,16 @@ QStringList split(const QByteArray &bytes);
 // Each line followed by CR LF, as Windows-1252.
 QByteArray join(const QStringList &lines);
 
+// The lines of a small settings file. A leading UTF-8 byte-order mark (left by an editor) is
+// dropped; a line longer than any setting can be, and whatever lies beyond the first megabyte,
+// is left out but keeps its place as an empty line, so that lines read by position stay put.
+struct SettingsFile {
+    bool found = false;
+    QStringList lines;
+    int skippedLines = 0;
+};
+SettingsFile readSettingsFile(const QString &path);
+
 } // namespace TextLines
 
 // The numeric value of the longest leading part of a text that forms a decimal number:

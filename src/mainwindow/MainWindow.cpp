@@ -357,7 +357,7 @@ void MainWindow::load()
     state.fixedWidthTwips = width() * 15;
     showFolders();
     todayBox->setChecked(true);
-    RenderOptions::read(state);
+    addToStatus(RenderOptions::read(state));
     saveSetButton->setEnabled(false);
     applySwitchSetting();
 }
@@ -371,7 +371,7 @@ void MainWindow::readFolderSettings()
     state.modelsFolder = folderDialog->modelsEdit->text();
     state.picturesFolder = folderDialog->picturesEdit->text();
     state.programPath = folderDialog->programEdit->text();
-    FolderSettings::read(state);
+    m_folderNotes = FolderSettings::read(state);
 }
 
 void MainWindow::showFolders()
@@ -384,6 +384,7 @@ void MainWindow::showFolders()
     picturesFolderLabel->setText(state.picturesFolder);
     picturesFolderLabel->setToolTip(QStringLiteral("Gerenderte Bilder nach ") + state.picturesFolder);
     setStatus(picturesFolderLabel->toolTip());
+    addToStatus(m_folderNotes);
     modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
     setCountLabel->setText(QString::number(setList->listCount()));
     showQueueStatus();
@@ -417,6 +418,12 @@ void MainWindow::selectModels(const std::vector<int> &entries)
 void MainWindow::setStatus(const QString &text)
 {
     messagePanel->setText(text);
+}
+
+void MainWindow::addToStatus(const QStringList &notes)
+{
+    if (!notes.isEmpty())
+        setStatus(status() + QStringLiteral(" - ") + notes.join(QStringLiteral(" - ")));
 }
 
 QString MainWindow::status() const
@@ -469,7 +476,7 @@ void MainWindow::showRenderOptions()
 
 void MainWindow::openRenderOptions()
 {
-    RenderOptions::read(state);
+    addToStatus(RenderOptions::read(state));
     showRenderOptions();
 }
 

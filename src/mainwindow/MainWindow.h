@@ -139,6 +139,8 @@ public:
     void refreshShortcutMarks();
     void setStatus(const QString &text);
     QString status() const;
+    // Adds notes to the message line, after what it says.
+    void addToStatus(const QStringList &notes);
     void showFolderDialog();
 
     // The click handlers, public so that every way in runs the same code.
@@ -202,4 +204,6 @@ private:
 
     // True while the set pane shows the text of `setPaneFile` as loaded (and perhaps edited).
     bool m_setPaneHoldsFile = false;
+    // What the last read of the folder settings file had to leave out.
+    QStringList m_folderNotes;
 };

@@ -13,6 +13,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace {
+
+QString notQueued(int written)
+{
+    return QString::number(written) + QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que eingetragen");
+}
+
+} // namespace
+
 void MainWindow::saveJobs()
 {
     applyDefaultOptions(state);
@@ -43,8 +52,7 @@ void MainWindow::saveJobs()
         batchPane->setVisible(true);
         previewButton->setText(QStringLiteral("Vorschau"));
         if (r.written > 0)
-            setStatus(status() + QStringLiteral(" - ") + QString::number(r.written) +
-                      QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que eingetragen"));
+            setStatus(status() + QStringLiteral(" - ") + notQueued(r.written));
         InputProbe::instance().loopEnded();
         return;
     }
@@ -76,8 +84,14 @@ void MainWindow::saveJobs()
         problems << QStringLiteral("batch.que konnte nicht gespeichert werden");
         break;
     }
-    if (r.failedWrites > 0)
-        problems << QString::number(r.failedWrites) + QStringLiteral(" Set-Datei(en) nicht geschrieben");
+    // The pane then lists the set files that are written and wait to be queued by hand.
+    if (q.outcome != QueueAppend::Outcome::Saved && r.written > 0)
+        problems << notQueued(r.written);
+    if (!q.wholeQueueShown)
+        problems << QStringLiteral("batch.que ist zu groß für die Anzeige, gezeigt sind die neuen Einträge");
+    if (!r.failed.isEmpty())
+        problems << QString::number(r.failed.size()) + QStringLiteral(" Set-Datei(en) nicht geschrieben: ") +
+                        r.failed.join(QStringLiteral(", "));
     if (!r.skipped.isEmpty())
         problems << QString::number(r.skipped.size()) + QStringLiteral(" Modell(e) übersprungen (Dateiname ungeeignet): ") +
                         r.skipped.join(QStringLiteral(", "));

@@ -58,14 +58,22 @@ int MainWindow::selectByChangeDate(const std::function<bool(int daysAgo)> &take)
     QString lines;
     const QStringList &names = modelList->entries();
     const std::vector<Fs::FileStat> stats = Fs::statFiles(modelList->path(), names);
+    QStringList unreadable;
     for (int i = 0; i < names.size(); ++i) {
-        if (stats[i].ok && take(int(Fs::localTime(stats[i].modified).date().daysTo(today)))) {
+        if (!stats[i].ok) {
+            unreadable << names[i];
+        } else if (take(int(Fs::localTime(stats[i].modified).date().daysTo(today)))) {
             lines += dateFilterLine(names[i]);
             hits.push_back(i);
         }
     }
     batchPane->setText(lines);
     modelList->selectEntries(hits);
+    // A name the file system's encoding cannot carry (or a file gone meanwhile) has no date.
+    if (!unreadable.isEmpty())
+        addToStatus({QString::number(unreadable.size()) +
+                     QStringLiteral(" Modell(e) ohne lesbares Datum, nicht ausgewählt: ") +
+                     unreadable.join(QStringLiteral(", "))});
     return int(hits.size());
 }
 

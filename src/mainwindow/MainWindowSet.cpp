@@ -70,13 +70,19 @@ void MainWindow::setListReleased(Qt::MouseButton button)
         m_setPaneHoldsFile = true;
         break;
     case TextPane::LoadStatus::TooLarge:
-        setStatus(QStringLiteral("Datei zu groß für die Anzeige (über 16 MB): ") + state.setPaneFile);
+        setStatus(QStringLiteral("Datei zu groß für die Anzeige (über 4 MB): ") + state.setPaneFile);
+        break;
+    case TextPane::LoadStatus::LineTooLong:
+        setStatus(QStringLiteral("Zeile zu lang für die Anzeige (über 10000 Zeichen): ") + state.setPaneFile);
         break;
     case TextPane::LoadStatus::NotText:
         setStatus(QStringLiteral("Keine Textdatei, nicht angezeigt: ") + state.setPaneFile);
         break;
     case TextPane::LoadStatus::Missing:
+        setStatus(QStringLiteral("Datei nicht gefunden: ") + state.setPaneFile);
+        break;
     case TextPane::LoadStatus::Unreadable:
+        setStatus(QStringLiteral("Datei nicht lesbar: ") + state.setPaneFile);
         break;
     }
 }

@@ -79,6 +79,104 @@ bool matchesLowered(const QStringList &lowered, const QString &n)
     return false;
 }
 
+#ifdef Q_OS_UNIX
+// Writes a new version of a file into a temporary file beside it and puts it in its place
+// only when every byte is on the disk: written, synced and of the expected size.
+class AtomicWriter
+{
+public:
+    explicit AtomicWriter(const QString &host) : m_target(QFile::encodeName(host))
+    {
+        struct stat old;
+        const bool hadOld = ::stat(m_target.constData(), &old) == 0;
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_temp = m_target + ".zerbalo-" + QByteArray::number(quint64(::getpid())) + '-' +
+                     QByteArray::number(attempt);
+            m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd >= 0 && hadOld)
+            ::fchmod(m_fd, old.st_mode & 07777);
+    }
+    ~AtomicWriter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_done && !m_temp.isEmpty())
+            ::unlink(m_temp.constData());
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    bool write(const char *data, qint64 size)
+    {
+        while (size > 0 && m_ok) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_ok = false;
+                break;
+            }
+            data += n;
+            size -= n;
+            m_written += n;
+        }
+        return m_ok;
+    }
+    // `lastCheck` may still refuse (the tests' fault hook) once the text is on the disk.
+    bool commit(const std::function<bool()> &lastCheck)
+    {
+        struct stat st;
+        if (!m_ok || ::fsync(m_fd) != 0 || ::fstat(m_fd, &st) != 0 || st.st_size != m_written)
+            return false;
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 || (lastCheck && !lastCheck()))
+            return false;
+        if (::rename(m_temp.constData(), m_target.constData()) != 0)
+            return false;
+        m_done = true;
+        return true;
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_temp;
+    int m_fd = -1;
+    bool m_ok = true;
+    bool m_done = false;
+    qint64 m_written = 0;
+};
+#else
+// The same promise through QSaveFile, with the flush checked before the commit.
+class AtomicWriter
+{
+public:
+    explicit AtomicWriter(const QString &host) : m_file(host) { m_file.open(QIODevice::WriteOnly); }
+    bool isOpen() const { return m_file.isOpen(); }
+    bool write(const char *data, qint64 size)
+    {
+        m_ok = m_ok && m_file.write(data, size) == size;
+        m_written += size;
+        return m_ok;
+    }
+    bool commit(const std::function<bool()> &lastCheck)
+    {
+        if (!m_ok || !m_file.flush() || m_file.error() != QFileDevice::NoError || m_file.size() != m_written ||
+            (lastCheck && !lastCheck())) {
+            m_file.cancelWriting();
+            return false;
+        }
+        return m_file.commit();
+    }
+
+private:
+    QSaveFile m_file;
+    bool m_ok = true;
+    qint64 m_written = 0;
+};
+#endif
+
 } // namespace
 
 namespace Fs {
@@ -138,6 +236,24 @@ ReadResult readAll(const QString &path, qint64 maxBytes)
     return r;
 }
 
+ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated)
+{
+    ReadResult r;
+    *truncated = false;
+    const QString host = DriveMap::toHost(path);
+    if (host.isEmpty() || !QFileInfo(host).isFile())
+        return r;
+    QFile f(host);
+    if (faulty(Op::Read, path) || !f.open(QIODevice::ReadOnly)) {
+        r.status = ReadStatus::Unreadable;
+        return r;
+    }
+    r.bytes = f.read(maxBytes);
+    *truncated = !f.atEnd();
+    r.status = f.error() == QFileDevice::NoError ? ReadStatus::Ok : ReadStatus::Unreadable;
+    return r;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     const QString host = DriveMap::toHost(path);
@@ -147,7 +263,9 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         return false;
 #ifdef Q_OS_UNIX
     // Thousands of set files are written in one run: open, write and close, nothing more.
-    const int fd = ::open(QFile::encodeName(host).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A link at that name could point anywhere: refused like a file that cannot be written.
+    const QByteArray name = QFile::encodeName(host);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     const char *data = bytes.constData();
@@ -165,16 +283,27 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         left -= n;
     }
     ok = ::close(fd) == 0 && ok;
-    DriveMap::noteCreated(host);
+    // An incomplete set file (a full disk) would look like a job and make later runs avoid
+    // its name.
+    if (!ok)
+        ::unlink(name.constData());
+    else
+        DriveMap::noteCreated(host);
     return ok;
 #else
+    if (QFileInfo(host).isSymLink())
+        return false;
     QFile f(host);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const bool ok = f.write(bytes) == bytes.size();
+    bool ok = f.write(bytes) == bytes.size() && f.flush();
     f.close();
-    DriveMap::noteCreated(host);
-    return ok && f.error() == QFileDevice::NoError;
+    ok = ok && f.error() == QFileDevice::NoError;
+    if (!ok)
+        f.remove();
+    else
+        DriveMap::noteCreated(host);
+    return ok;
 #endif
 }
 
@@ -183,18 +312,58 @@ bool writeFileAtomic(const QString &path, const QByteArray &bytes)
     const QString host = DriveMap::toHost(path);
     if (host.isEmpty())
         return false;
-    QSaveFile f(host);
-    if (!f.open(QIODevice::WriteOnly))
+    AtomicWriter writer(host);
+    if (!writer.isOpen() || !writer.write(bytes.constData(), bytes.size()))
         return false;
     // A fault injected here strikes after the new text is on disk, before it replaces the file.
-    if (f.write(bytes) != bytes.size() || faulty(Op::Write, path)) {
-        f.cancelWriting();
+    if (!writer.commit([&] { return !faulty(Op::Write, path); }))
         return false;
+    DriveMap::noteCreated(host);
+    return true;
+}
+
+AppendResult appendAtomic(const QString &path, const QByteArray &tail)
+{
+    AppendResult r;
+    const QString host = DriveMap::toHost(path);
+    if (host.isEmpty())
+        return r;
+    QFile old(host);
+    const bool hadOld = QFileInfo(host).isFile();
+    if (hadOld && (faulty(Op::Read, path) || !old.open(QIODevice::ReadOnly))) {
+        r.status = AppendStatus::Unreadable;
+        return r;
     }
-    const bool ok = f.commit();
-    if (ok)
-        DriveMap::noteCreated(host);
-    return ok;
+    AtomicWriter writer(host);
+    if (!writer.isOpen())
+        return r;
+    char last = '\n';
+    if (hadOld) {
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = old.read(chunk.data(), chunk.size());
+            if (n < 0) {
+                r.status = AppendStatus::Unreadable;
+                return r;
+            }
+            if (n == 0)
+                break;
+            last = chunk[n - 1];
+            r.oldSize += n;
+            if (!writer.write(chunk.constData(), n))
+                return r;
+        }
+    }
+    if (last != '\n' && last != '\r') {
+        r.lineBreakAdded = true;
+        if (!writer.write("\r\n", 2))
+            return r;
+    }
+    if (!writer.write(tail.constData(), tail.size()) || !writer.commit([&] { return !faulty(Op::Write, path); }))
+        return r;
+    DriveMap::noteCreated(host);
+    r.status = AppendStatus::Saved;
+    return r;
 }
 
 bool deleteFile(const QString &path)

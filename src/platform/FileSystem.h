@@ -25,10 +25,28 @@ struct ReadResult {
 // The whole file; maxBytes < 0 means no limit.
 ReadResult readAll(const QString &path, qint64 maxBytes = -1);
 
-// Creates or overwrites the file in place.
+// At most the first maxBytes bytes of the file; `truncated` tells whether there was more.
+ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated);
+
+// Creates or overwrites the file in place. An existing link of that name is refused, not
+// followed; a file that could not be written whole is removed again.
 bool writeFile(const QString &path, const QByteArray &bytes);
-// Replaces the file as a whole: a failed or interrupted write leaves the old file untouched.
+// Replaces the file as a whole: the new text goes into a temporary file beside it, which
+// replaces the file only once every byte is known to be on the disk. A failed or interrupted
+// write (a full disk, say) leaves the old file untouched.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes);
+
+enum class AppendStatus { Saved, Unreadable, WriteFailed };
+struct AppendResult {
+    AppendStatus status = AppendStatus::WriteFailed;
+    qint64 oldSize = 0;          // bytes of the old file, 0 when there was none
+    bool lineBreakAdded = false; // a CR LF was put after an old last line that had none
+};
+// Replaces the file, as writeFileAtomic does, by its old content followed by `tail`, with a
+// CR LF between when the old content does not end a line. The old content is copied piece by
+// piece, so a file of any size costs little memory. An old file that cannot be read is left
+// as it is (Unreadable): writing the tail alone would lose it.
+AppendResult appendAtomic(const QString &path, const QByteArray &tail);
 
 // Removes a file; a read-only file stays, as it would on Windows.
 bool deleteFile(const QString &path);

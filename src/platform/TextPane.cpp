@@ -43,6 +43,12 @@ TextPane::LoadStatus TextPane::loadFile(const QString &path)
     }
     if (r.bytes.contains('\0'))
         return LoadStatus::NotText;
+    qsizetype run = 0;
+    for (const char c : r.bytes) {
+        run = (c == '\n' || c == '\r') ? 0 : run + 1;
+        if (run > maxLineLength)
+            return LoadStatus::LineTooLong;
+    }
     setPlainText(Win1252::decode(r.bytes));
     return LoadStatus::Ok;
 }

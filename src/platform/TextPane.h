@@ -16,7 +16,7 @@ public:
     // A CR LF and a bare LF each make a line break.
     void setText(const QString &text);
 
-    enum class LoadStatus { Ok, Missing, Unreadable, TooLarge, NotText };
+    enum class LoadStatus { Ok, Missing, Unreadable, TooLarge, NotText, LineTooLong };
     // Replaces the content with the file's text; any failure leaves the content unchanged.
     LoadStatus loadFile(const QString &path);
     // Writes the whole text with CR LF line ends, replacing the file in one piece.
@@ -27,8 +27,10 @@ public:
     qsizetype selStart() const;
     qsizetype selLength() const;
 
-    // Files larger than this are not loaded into a pane.
-    static constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+    // Files larger than this, or with a longer line, are not loaded into a pane: laying them
+    // out would hold up the window for seconds to minutes.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype maxLineLength = 10000;
 
 private:
     qsizetype toDocument(qsizetype textPos) const;

@@ -246,7 +246,7 @@ void TestBatch::missingBatchFolderWritesNothing()
     const SaveRun::Result r = SaveRun::run(exampleInput({"a.mdl", "b.mdl"}, {0, 1}), QLocale(), {});
     QVERIFY(r.batchFolderMissing);
     QCOMPARE(r.count, 2);
-    QCOMPARE(r.failedWrites, 0);
+    QVERIFY(r.failed.isEmpty());
     QVERIFY(!p.exists(QStringLiteral("c/topas")));
     const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), r.newLines);
     QCOMPARE(q.outcome, QueueAppend::Outcome::FolderMissing);
@@ -260,7 +260,7 @@ void TestBatch::unwritableSetFileIsNotQueued()
     p.mkdir(QStringLiteral("c/topas/batch/b.set/inner"));
     p.mkdir(QStringLiteral("c/topas/batch"));
     const SaveRun::Result r = SaveRun::run(exampleInput({"a.mdl", "b.mdl", "c.mdl"}, {0, 1, 2}), QLocale(), {});
-    QCOMPARE(r.failedWrites, 1);
+    QCOMPARE(r.failed, QStringList{"b.set"});
     QCOMPARE(r.count, 2);
     QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\c.SET\r\n"));
 }

@@ -88,7 +88,8 @@ private slots:
     void openEditAndSave();
     void saveAfterStatusTextWritesNothing();
     void saveFailureIsReported();
-    void largeOrBinaryFilesAreNotLoaded();
+    void filesThePaneCannotShowAreSaid_data();
+    void filesThePaneCannotShowAreSaid();
     void deleteSelectedEntry();
     void deleteKeyOnlyActsOnSetList();
     void deleteAllGuardAndQuestion_data();
@@ -735,21 +736,42 @@ void TestMainWindow::saveFailureIsReported()
     QCOMPARE(w.status(), QStringLiteral("Speichern fehlgeschlagen: c:\\topas\\batch\\a.set"));
 }
 
-void TestMainWindow::largeOrBinaryFilesAreNotLoaded()
+void TestMainWindow::filesThePaneCannotShowAreSaid_data()
 {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fault"); // "read": unreadable; "gone": removed after listing
+    QTest::addColumn<QString>("status");
+    QTest::newRow("too large") << QByteArray(TextPane::maxFileBytes + 1, 'x') << "" << "Datei zu groß für die Anzeige";
+    QTest::newRow("binary") << QByteArray("MZ\0\0\x90", 5) << "" << "Keine Textdatei, nicht angezeigt";
+    QTest::newRow("one line of a megabyte") << QByteArray(1 << 20, 'x') << "" << "Zeile zu lang für die Anzeige";
+    QTest::newRow("unreadable") << QByteArray("x\r\n") << "read" << "Datei nicht lesbar: c:\\topas\\batch\\a.set";
+    QTest::newRow("gone") << QByteArray("x\r\n") << "gone" << "Datei nicht gefunden: c:\\topas\\batch\\a.set";
+}
+
+void TestMainWindow::filesThePaneCannotShowAreSaid()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fault);
+    QFETCH(QString, status);
     MainFixture f;
-    f.p.write(QStringLiteral("c/topas/batch/big.set"), QByteArray(TextPane::maxFileBytes + 1, 'x'));
-    f.p.write(QStringLiteral("c/topas/batch/bin.set"), QByteArray("MZ\0\0\x90", 5));
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), bytes);
     MainWindow &w = f.start();
     w.show();
+    if (fault == QLatin1String("read"))
+        Fs::setFaultForTests([](Fs::Op op, const QString &) { return op == Fs::Op::Read; });
+    if (fault == QLatin1String("gone"))
+        QFile::remove(f.p.host(QStringLiteral("c/topas/batch/a.set")));
+    QElapsedTimer clock;
+    clock.start();
     clickEntry(w.setList, 0);
+    Fs::setFaultForTests({});
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(w.setPane->text().isEmpty());
-    QVERIFY(w.status().startsWith(QStringLiteral("Datei zu groß")));
-    clickEntry(w.setList, 1);
-    QVERIFY(w.setPane->text().isEmpty());
-    QVERIFY(w.status().startsWith(QStringLiteral("Keine Textdatei")));
+    QVERIFY2(w.status().startsWith(status), qPrintable(w.status()));
+    // "speichern" writes nothing over a file that was not shown.
     w.saveSetButton->click();
-    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/bin.set")), QByteArray("MZ\0\0\x90", 5));
+    if (fault.isEmpty())
+        QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), bytes);
 }
 
 void TestMainWindow::deleteSelectedEntry()
