@@ -98,6 +98,7 @@ private slots:
     void replacedFilesSurviveAFullDisk();
     void hostileSettingsFiles_data();
     void hostileSettingsFiles();
+    void modelNameOutsideTheEncodingIsSaid();
 };
 
 void TestFaults::saveRunKeepsItsPromises_data()
@@ -325,6 +326,22 @@ void TestFaults::hostileSettingsFiles()
     QVERIFY(!set.contains("\xEF\xBB\xBF"));
     for (char c : set)
         QVERIFY(c == '\r' || c == '\n' || uchar(c) >= 0x20);
+}
+
+void TestFaults::modelNameOutsideTheEncodingIsSaid()
+{
+    MainFixture f;
+    f.model(QStringLiteral("gut.mdl"), 0);
+    // Latin-1 bytes in a UTF-8 file system: the name cannot be turned back into these bytes.
+    const QByteArray raw = QFile::encodeName(f.p.host(QStringLiteral("c/topas/models/"))) + "B\xfcro.mdl";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    MainWindow &w = f.start();
+    QCOMPARE(w.modelList->listCount(), 2);
+    QCOMPARE(f.selectedModels(), QStringList{"gut.mdl"});
+    QVERIFY2(w.status().contains(QStringLiteral("1 Modell(e) ohne lesbares Datum, nicht ausgewählt: B")),
+             qPrintable(w.status()));
 }
 
 QTEST_MAIN(TestFaults)
