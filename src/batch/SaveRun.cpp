@@ -70,7 +70,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     return r;
 }
 
-QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLines)
+QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLines, int lockWaitMs)
 {
     QueueAppend q;
     q.text = newLines;
@@ -79,7 +79,7 @@ QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLi
         q.outcome = Outcome::FolderMissing;
         return q;
     }
-    const Fs::AppendResult r = Fs::appendAtomic(path, Win1252::encode(newLines));
+    const Fs::AppendResult r = Fs::appendAtomic(path, Win1252::encode(newLines), lockWaitMs);
     switch (r.status) {
     case Fs::AppendStatus::Unreadable:
         // Writing the new lines alone would drop every entry still waiting in the queue.
@@ -87,6 +87,9 @@ QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLi
         return q;
     case Fs::AppendStatus::WriteFailed:
         q.outcome = Outcome::WriteFailed;
+        return q;
+    case Fs::AppendStatus::Locked:
+        q.outcome = Outcome::Locked;
         return q;
     case Fs::AppendStatus::Saved: break;
     }
@@ -104,6 +107,12 @@ QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLi
     }
     q.wholeQueueShown = false;
     return q;
+}
+
+QString QueueAppend::lockedMessage()
+{
+    return QStringLiteral("batch.que wird von einem anderen Programm geschrieben (batch.que.lock) und wurde nicht "
+                          "geändert");
 }
 
 namespace QueueText {

@@ -39,7 +39,7 @@ public:
 // Appending the new lines to batch.que: the old content and the new lines replace the file in
 // one piece, so that nothing of the old queue is ever lost.
 struct QueueAppend {
-    enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing };
+    enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing, Locked };
     Outcome outcome = Outcome::Saved;
     QString text;            // what the batch pane shows afterwards
     qsizetype newStart = 0;  // where the new lines begin in `text`
@@ -47,7 +47,9 @@ struct QueueAppend {
     // holds the new lines alone.
     bool wholeQueueShown = true;
 
-    static QueueAppend append(const QString &batchFolder, const QString &newLines);
+    // Waits up to lockWaitMs for another writer's lock on the queue.
+    static QueueAppend append(const QString &batchFolder, const QString &newLines, int lockWaitMs = 10000);
+    static QString lockedMessage();
 };
 
 // Queue text as the panes show it.

@@ -83,6 +83,9 @@ void MainWindow::saveJobs()
     case QueueAppend::Outcome::WriteFailed:
         problems << QStringLiteral("batch.que konnte nicht gespeichert werden");
         break;
+    case QueueAppend::Outcome::Locked:
+        problems << QueueAppend::lockedMessage();
+        break;
     }
     // The pane then lists the set files that are written and wait to be queued by hand.
     if (q.outcome != QueueAppend::Outcome::Saved && r.written > 0)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -23,6 +24,41 @@
 namespace {
 
 std::function<bool(Fs::Op, const QString &)> g_fault;
+std::function<void(const QString &)> g_beforeReplace;
+
+// What tells one version of a file from another without reading it.
+struct Version {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+    bool operator==(const Version &o) const
+    {
+        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && inode == o.inode;
+    }
+};
+
+Version versionOf(const QString &host)
+{
+    Version v;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(host).constData(), &st) != 0)
+        return v;
+    v.exists = true;
+    v.size = st.st_size;
+    v.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    v.inode = st.st_ino;
+#else
+    const QFileInfo fi(host);
+    if (!fi.exists())
+        return v;
+    v.exists = true;
+    v.size = fi.size();
+    v.modifiedNs = fi.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return v;
+}
 
 bool faulty(Fs::Op op, const QString &path)
 {
@@ -322,21 +358,30 @@ bool writeFileAtomic(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-AppendResult appendAtomic(const QString &path, const QByteArray &tail)
+void setBeforeReplaceForTests(std::function<void(const QString &)> hook)
 {
-    AppendResult r;
-    const QString host = DriveMap::toHost(path);
-    if (host.isEmpty())
-        return r;
+    g_beforeReplace = std::move(hook);
+}
+
+namespace {
+
+enum class Attempt { Done, Changed, Failed };
+
+// One copy of the old content and the tail into a new version, put in place unless the file
+// changed since the copy began.
+Attempt appendOnce(const QString &path, const QString &host, const QByteArray &tail, AppendResult &r)
+{
+    r = {};
+    const Version before = versionOf(host);
     QFile old(host);
     const bool hadOld = QFileInfo(host).isFile();
     if (hadOld && (faulty(Op::Read, path) || !old.open(QIODevice::ReadOnly))) {
         r.status = AppendStatus::Unreadable;
-        return r;
+        return Attempt::Failed;
     }
     AtomicWriter writer(host);
     if (!writer.isOpen())
-        return r;
+        return Attempt::Failed;
     char last = '\n';
     if (hadOld) {
         QByteArray chunk(1 << 16, Qt::Uninitialized);
@@ -344,25 +389,67 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail)
             const qint64 n = old.read(chunk.data(), chunk.size());
             if (n < 0) {
                 r.status = AppendStatus::Unreadable;
-                return r;
+                return Attempt::Failed;
             }
             if (n == 0)
                 break;
             last = chunk[n - 1];
             r.oldSize += n;
             if (!writer.write(chunk.constData(), n))
-                return r;
+                return Attempt::Failed;
         }
     }
     if (last != '\n' && last != '\r') {
         r.lineBreakAdded = true;
         if (!writer.write("\r\n", 2))
-            return r;
+            return Attempt::Failed;
     }
-    if (!writer.write(tail.constData(), tail.size()) || !writer.commit([&] { return !faulty(Op::Write, path); }))
-        return r;
+    if (!writer.write(tail.constData(), tail.size()))
+        return Attempt::Failed;
+    bool changed = false;
+    const bool done = writer.commit([&] {
+        if (faulty(Op::Write, path))
+            return false;
+        if (g_beforeReplace)
+            g_beforeReplace(path);
+        changed = !(versionOf(host) == before);
+        return !changed;
+    });
+    if (changed)
+        return Attempt::Changed;
+    if (!done)
+        return Attempt::Failed;
     DriveMap::noteCreated(host);
     r.status = AppendStatus::Saved;
+    return Attempt::Done;
+}
+
+} // namespace
+
+AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs)
+{
+    AppendResult r;
+    const QString host = DriveMap::toHost(path);
+    if (host.isEmpty())
+        return r;
+    QLockFile lock(host + QStringLiteral(".lock"));
+    // A lock older than this belongs to a writer that hangs; one of a dead process is taken
+    // over at once.
+    lock.setStaleLockTime(5 * 60 * 1000);
+    if (!lock.tryLock(lockWaitMs)) {
+        r.status = lock.error() == QLockFile::LockFailedError ? AppendStatus::Locked : AppendStatus::WriteFailed;
+        return r;
+    }
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        switch (appendOnce(path, host, tail, r)) {
+        case Attempt::Done:
+        case Attempt::Failed:
+            return r;
+        case Attempt::Changed:
+            break; // copied again from what the other writer left
+        }
+    }
+    r.status = AppendStatus::WriteFailed;
     return r;
 }
 

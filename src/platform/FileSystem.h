@@ -36,7 +36,7 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // write (a full disk, say) leaves the old file untouched.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes);
 
-enum class AppendStatus { Saved, Unreadable, WriteFailed };
+enum class AppendStatus { Saved, Unreadable, WriteFailed, Locked };
 struct AppendResult {
     AppendStatus status = AppendStatus::WriteFailed;
     qint64 oldSize = 0;          // bytes of the old file, 0 when there was none
@@ -46,7 +46,13 @@ struct AppendResult {
 // CR LF between when the old content does not end a line. The old content is copied piece by
 // piece, so a file of any size costs little memory. An old file that cannot be read is left
 // as it is (Unreadable): writing the tail alone would lose it.
-AppendResult appendAtomic(const QString &path, const QByteArray &tail);
+// Several writers share the file: each takes the lock file `path` + ".lock" (a lock left by a
+// process that died is taken over; after lockWaitMs the append gives up: Locked). A writer
+// that takes no lock (Topas removing the lines it has done) is noticed when the file changed
+// between the copy and the replace: the copy is then made again from the new content.
+AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs = 10000);
+// Called just before a replace checks whether the file changed meanwhile; tests change it there.
+void setBeforeReplaceForTests(std::function<void(const QString &path)> hook);
 
 // Removes a file; a read-only file stays, as it would on Windows.
 bool deleteFile(const QString &path);

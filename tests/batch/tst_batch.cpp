@@ -6,7 +6,12 @@
 #include "platform/FileSystem.h"
 #include "platform/InputProbe.h"
 
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -77,6 +82,9 @@ private slots:
     void queueAppendsAfterExistingText();
     void queueCreatedWhenMissing();
     void unreadableQueueIsNotOverwritten();
+    void queueChangedMeanwhileIsMergedAgain();
+    void queueLockedByAnotherWriter();
+    void staleLockOfADeadProcessIsTakenOver();
 
 private:
     FixedClock clock{exampleMoment()};
@@ -330,6 +338,59 @@ void TestBatch::unreadableQueueIsNotOverwritten()
     Fs::setFaultForTests({});
     QCOMPARE(q.outcome, QueueAppend::Outcome::Unreadable);
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\waiting.SET\r\n"));
+}
+
+void TestBatch::queueChangedMeanwhileIsMergedAgain()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\nc:\\b.SET\r\n");
+    // Topas takes the first line off while the new lines are being added, once, with its own
+    // replace of the file.
+    int changes = 0;
+    Fs::setBeforeReplaceForTests([&](const QString &) {
+        if (changes++ == 0) {
+            p.write(QStringLiteral("c/topas/batch/topas.tmp"), "c:\\b.SET\r\n");
+            QVERIFY(::rename(QFile::encodeName(p.host(QStringLiteral("c/topas/batch/topas.tmp"))).constData(),
+                             QFile::encodeName(p.host(QStringLiteral("c/topas/batch/batch.que"))).constData()) == 0);
+        }
+    });
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
+    Fs::setBeforeReplaceForTests({});
+    QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
+    QCOMPARE(changes, 2);
+    // What Topas removed stays removed; nothing is there twice.
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\b.SET\r\nNEW\r\n"));
+    QVERIFY(!p.exists(QStringLiteral("c/topas/batch/batch.que.lock")));
+}
+
+void TestBatch::queueLockedByAnotherWriter()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
+    QLockFile other(p.host(QStringLiteral("c/topas/batch/batch.que.lock")));
+    QVERIFY(other.tryLock());
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100);
+    QCOMPARE(q.outcome, QueueAppend::Outcome::Locked);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\n"));
+    other.unlock();
+    QCOMPARE(QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100).outcome,
+             QueueAppend::Outcome::Saved);
+}
+
+void TestBatch::staleLockOfADeadProcessIsTakenOver()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
+    // What a writer that died while holding the lock leaves behind: its process number is gone.
+    QProcess dead;
+    dead.start(QStringLiteral("true"), QStringList());
+    QVERIFY(dead.waitForFinished());
+    const qint64 pid = dead.processId() > 0 ? dead.processId() : 999999;
+    p.write(QStringLiteral("c/topas/batch/batch.que.lock"),
+            QByteArray::number(pid) + "\nzerbalo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 2000);
+    QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\nNEW\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)
