@@ -1,3 +1,4 @@
+#include "batch/CommandLine.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/EventInputProbe.h"
 #include "platform/Launcher.h"
@@ -9,9 +10,19 @@
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
+#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
+    // A command runs without any window, and without a display: decided before anything of
+    // the window system exists.
+    if (CommandLine::wanted(argc)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Zerbalo"));
+        installQtTranslations(QLocale());
+        QTextStream out(stdout), err(stderr);
+        return CommandLine::run(QCoreApplication::arguments().mid(1), out, err);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zerbalo"));
     installQtTranslations(QLocale());

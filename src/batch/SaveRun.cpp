@@ -8,6 +8,8 @@
 #include "platform/InputProbe.h"
 #include "platform/Win1252.h"
 
+#include <QSet>
+
 SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::function<void(int)> &progress)
 {
     Result r;
@@ -17,6 +19,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     r.batchFolderMissing = !Fs::folderExists(in.batchFolder);
     // The batch and pictures folders are resolved once for the whole run.
     const DriveMap::Batch batch;
+    QSet<QString> planned;
     int shown = -1;
     if (n > 0 && progress) {
         shown = SetNames::progressPercent(0, n);
@@ -41,10 +44,16 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                 if (Fs::fileExists(in.picturesFolder + names.modelStem + QStringLiteral(".tga")))
                     names.pictureStem += SetNames::dateSuffix(clock.now());
                 names.setStem = names.modelStem;
-                if (Fs::fileExists(in.batchFolder + names.modelStem + QStringLiteral(".set")))
+                if (Fs::fileExists(in.batchFolder + names.modelStem + QStringLiteral(".set")) ||
+                    planned.contains(names.modelStem))
                     names.setStem += SetNames::dateSuffix(clock.now());
                 const QString queueLine = in.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
-                if (r.batchFolderMissing) {
+                if (in.dryRun) {
+                    // What a real run would have created by now.
+                    planned.insert(names.setStem);
+                    r.newLines += queueLine;
+                    ++r.count;
+                } else if (r.batchFolderMissing) {
                     // Nothing can reach the disk; the pane still shows what would have been queued.
                     r.newLines += queueLine;
                     ++r.count;

@@ -19,6 +19,8 @@ public:
         SharedState options;
         QStringList entries;
         std::function<bool(int)> isSelected;
+        // Works out every name as the run would, but writes nothing.
+        bool dryRun = false;
     };
 
     struct Result {

@@ -11,6 +11,48 @@ QString filePath()
     return AppInfo::programFolder() + QStringLiteral("\\BatchOrdner_Optionen.txt");
 }
 
+const QStringList &initialValues()
+{
+    static const QStringList values = {QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("d:\\models\\"),
+                                       QStringLiteral("d:\\pictures\\"), QStringLiteral("c:\\topas\\tpdta.exe")};
+    return values;
+}
+
+const QStringList &fallbackValues()
+{
+    static const QStringList values = {QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("c:\\topas\\models\\"),
+                                       QStringLiteral("c:\\topas\\pictures\\"), QStringLiteral("c:\\topas\\tpdta.exe")};
+    return values;
+}
+
+QStringList validated(const QStringList &values)
+{
+    QStringList out = values;
+    for (int i = 0; i < 4 && i < out.size(); ++i) {
+        const bool there = i < 3 ? Fs::folderExists(out[i]) : Fs::fileExists(out[i]);
+        if (!there)
+            out[i] = fallbackValues()[i];
+    }
+    return out;
+}
+
+QStringList readAsAtStart(SharedState &s)
+{
+    // The window reads the file twice: into the folder dialog's boxes, which validate what
+    // they get, and then over those validated values.
+    s.batchFolder = initialValues()[0];
+    s.modelsFolder = initialValues()[1];
+    s.picturesFolder = initialValues()[2];
+    s.programPath = initialValues()[3];
+    read(s);
+    const QStringList boxes = validated({s.batchFolder, s.modelsFolder, s.picturesFolder, s.programPath});
+    s.batchFolder = boxes[0];
+    s.modelsFolder = boxes[1];
+    s.picturesFolder = boxes[2];
+    s.programPath = boxes[3];
+    return read(s);
+}
+
 QString ownFormMark()
 {
     return QStringLiteral("#Zerbalo: Batch, Modelle, Bilder, Programm");

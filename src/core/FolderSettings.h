@@ -11,6 +11,18 @@ namespace FolderSettings {
 
 QString filePath();
 
+// The four values (batch, models, pictures, program) before any file is read, and what takes
+// the place of one that does not exist.
+const QStringList &initialValues();
+const QStringList &fallbackValues();
+// Replaces each value that names nothing existing (a folder; for the program, a file) by its
+// fallback.
+QStringList validated(const QStringList &values);
+
+// What the window's start-up reads, without a window: the file over the validated initial
+// values. Returns the notes of read().
+QStringList readAsAtStart(SharedState &s);
+
 // The fifth line of every file the program writes. It tells the reader that the first four
 // lines are, by position and exactly, the batch, models and pictures folders and the program,
 // whatever they contain; files without it are read by the fragments of their lines.

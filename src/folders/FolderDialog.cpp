@@ -67,20 +67,20 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     titleLabel->resize(std::max(titleLabel->width(), titleLabel->minimumWidth()), titleLabel->height());
     batchExampleLabel = label(this, QStringLiteral("c:\\topas\\batch\\"), 315, 1035, 4785, 375);
     batchExampleLabel->setObjectName(QStringLiteral("Label1"));
-    batchEdit = box(this, QStringLiteral("c:\\topas\\batch\\"), 1440);
+    batchEdit = box(this, FolderSettings::initialValues()[0], 1440);
     batchEdit->setObjectName(QStringLiteral("Text1"));
     const QString folderTip = QStringLiteral("Ordner ohne Datei auswählen und OK drücken.");
     browseBatchButton = button(this, QString(), folderTip, 5175, 1395, 600, 465);
     browseBatchButton->setObjectName(QStringLiteral("Command1"));
     modelsExampleLabel = label(this, QStringLiteral("c:\\topas\\models\\"), 315, 1980, 4785, 330);
     modelsExampleLabel->setObjectName(QStringLiteral("Label2"));
-    modelsEdit = box(this, QStringLiteral("d:\\models\\"), 2340);
+    modelsEdit = box(this, FolderSettings::initialValues()[1], 2340);
     modelsEdit->setObjectName(QStringLiteral("Text2"));
     browseModelsButton = button(this, QString(), folderTip, 5175, 2295, 600, 465);
     browseModelsButton->setObjectName(QStringLiteral("Command2"));
     picturesExampleLabel = label(this, QStringLiteral("c:\\topas\\pictures\\"), 315, 2925, 4785, 375);
     picturesExampleLabel->setObjectName(QStringLiteral("Label3"));
-    picturesEdit = box(this, QStringLiteral("d:\\pictures\\"), 3285);
+    picturesEdit = box(this, FolderSettings::initialValues()[2], 3285);
     picturesEdit->setObjectName(QStringLiteral("Text3"));
     browsePicturesButton = button(this, QString(), folderTip, 5175, 3240, 600, 465);
     browsePicturesButton->setObjectName(QStringLiteral("Command3"));
@@ -89,7 +89,7 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     programLabel = label(this, QStringLiteral("Programm"), 3960, 3915, 1140, 375);
     programLabel->setObjectName(QStringLiteral("Label7"));
     programLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    programEdit = box(this, QStringLiteral("c:\\topas\\tpdta.exe"), 4275);
+    programEdit = box(this, FolderSettings::initialValues()[3], 4275);
     programEdit->setObjectName(QStringLiteral("Text4"));
     browseProgramButton = button(this, QString(), QStringLiteral("Programm auswählen und OK drücken."), 5175, 4320,
                       600, 465);
@@ -127,18 +127,12 @@ void FolderDialog::load()
 {
     m_workspace.readFolderSettings();
     const SharedState &s = m_workspace.sharedState();
-    batchEdit->setText(s.batchFolder);
-    modelsEdit->setText(s.modelsFolder);
-    picturesEdit->setText(s.picturesFolder);
-    programEdit->setText(s.programPath);
-    if (!Fs::folderExists(batchEdit->text()))
-        batchEdit->setText(QStringLiteral("c:\\topas\\batch\\"));
-    if (!Fs::folderExists(modelsEdit->text()))
-        modelsEdit->setText(QStringLiteral("c:\\topas\\models\\"));
-    if (!Fs::folderExists(picturesEdit->text()))
-        picturesEdit->setText(QStringLiteral("c:\\topas\\pictures\\"));
-    if (!Fs::fileExists(programEdit->text()))
-        programEdit->setText(QStringLiteral("c:\\topas\\tpdta.exe"));
+    const QStringList values =
+        FolderSettings::validated({s.batchFolder, s.modelsFolder, s.picturesFolder, s.programPath});
+    batchEdit->setText(values[0]);
+    modelsEdit->setText(values[1]);
+    picturesEdit->setText(values[2]);
+    programEdit->setText(values[3]);
 }
 
 void FolderDialog::browse(QPushButton *button)

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "batch/ModelChoice.h"
 #include "batch/SetNames.h"
 #include "core/TextLines.h"
 #include "platform/Clock.h"
@@ -53,28 +54,20 @@ void MainWindow::criterionChanged()
 
 int MainWindow::selectByChangeDate(const std::function<bool(int daysAgo)> &take)
 {
-    const QDate today = Clock::instance().now().date();
-    std::vector<int> hits;
-    QString lines;
     const QStringList &names = modelList->entries();
-    const std::vector<Fs::FileStat> stats = Fs::statFiles(modelList->path(), names);
-    QStringList unreadable;
-    for (int i = 0; i < names.size(); ++i) {
-        if (!stats[i].ok) {
-            unreadable << names[i];
-        } else if (take(int(Fs::localTime(stats[i].modified).date().daysTo(today)))) {
-            lines += dateFilterLine(names[i]);
-            hits.push_back(i);
-        }
-    }
+    const ModelChoice::ByDate chosen =
+        ModelChoice::byChangeDate(modelList->path(), names, Clock::instance().now().date(), take);
+    QString lines;
+    for (int i : chosen.hits)
+        lines += dateFilterLine(names[i]);
     batchPane->setText(lines);
-    modelList->selectEntries(hits);
+    modelList->selectEntries(chosen.hits);
     // A name the file system's encoding cannot carry (or a file gone meanwhile) has no date.
-    if (!unreadable.isEmpty())
-        addToStatus({QString::number(unreadable.size()) +
+    if (!chosen.unreadable.isEmpty())
+        addToStatus({QString::number(chosen.unreadable.size()) +
                      QStringLiteral(" Modell(e) ohne lesbares Datum, nicht ausgewählt: ") +
-                     unreadable.join(QStringLiteral(", "))});
-    return int(hits.size());
+                     chosen.unreadable.join(QStringLiteral(", "))});
+    return int(chosen.hits.size());
 }
 
 void MainWindow::todayToggled()
@@ -86,7 +79,7 @@ void MainWindow::todayToggled()
     daysBackBox->setChecked(false);
     WaitCursor wait;
     batchPane->setVisible(false);
-    const int count = selectByChangeDate([](int daysAgo) { return daysAgo == 0; });
+    const int count = selectByChangeDate(ModelChoice::isToday);
     batchPane->setVisible(true);
     batchCountLabel->setText(QString::number(count) + QStringLiteral(" von Heute"));
 }
@@ -101,7 +94,7 @@ void MainWindow::daysBackToggled()
     todayBox->setChecked(false);
     WaitCursor wait;
     const double days = leadingNumber(daysEdit->text());
-    const int count = selectByChangeDate([days](int daysAgo) { return daysAgo <= days; });
+    const int count = selectByChangeDate(ModelChoice::withinDays(days));
     batchCountLabel->setText(QString::number(count) + QStringLiteral(" seit ") + daysEdit->text() +
                     QStringLiteral(" Tagen"));
     batchPane->setVisible(true);

@@ -8,17 +8,6 @@
 #include <QMouseEvent>
 #include <QStringListModel>
 
-namespace {
-QString normalisedFolder(QString f)
-{
-    while (f.size() > 3 && (f.endsWith(QLatin1Char('\\')) || f.endsWith(QLatin1Char('/'))))
-        f.chop(1);
-    if (f.size() == 2 && f[1] == QLatin1Char(':'))
-        f += QLatin1Char('\\');
-    return f;
-}
-} // namespace
-
 FileListBox::FileListBox(Mode mode, QWidget *parent)
     : QListView(parent), m_model(new QStringListModel(this))
 {
@@ -27,14 +16,14 @@ FileListBox::FileListBox(Mode mode, QWidget *parent)
     setSelectionMode(mode == Mode::Extended ? QAbstractItemView::ExtendedSelection
                                             : QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
-    m_path = normalisedFolder(DriveMap::fromHost(QDir::currentPath()));
+    m_path = Fs::listFolderText(DriveMap::fromHost(QDir::currentPath()));
 }
 
 bool FileListBox::setPath(const QString &folder)
 {
     if (!Fs::folderExists(folder))
         return false;
-    m_path = normalisedFolder(folder);
+    m_path = Fs::listFolderText(folder);
     refresh();
     return true;
 }

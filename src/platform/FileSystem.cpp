@@ -591,6 +591,15 @@ LocalTime localTime(const QDateTime &t)
     return l;
 }
 
+QString listFolderText(QString f)
+{
+    while (f.size() > 3 && (f.endsWith(QLatin1Char('\\')) || f.endsWith(QLatin1Char('/'))))
+        f.chop(1);
+    if (f.size() == 2 && f[1] == QLatin1Char(':'))
+        f += QLatin1Char('\\');
+    return f;
+}
+
 bool matchesPattern(const QString &name, const QString &patterns)
 {
     const QStringList lowered = splitPatterns(patterns.isEmpty() ? QStringLiteral("*.*") : patterns);

@@ -99,6 +99,9 @@ LocalTime localTime(const QDateTime &t);
 // When a folder's list of names last changed (nanoseconds since the epoch), -1 when unknown.
 qint64 folderStamp(const QString &folder);
 
+// A folder as a file list shows it: without a trailing "\" except for a drive root ("d:\").
+QString listFolderText(QString folder);
+
 // Files (not folders) of a folder that match the patterns, sorted by name ignoring case.
 // Hidden files (a leading dot on hosts without the attribute) are listed only on request.
 QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden);

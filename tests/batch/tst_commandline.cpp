@@ -1,0 +1,428 @@
+#include "MainFixture.h"
+
+#include "platform/FileSystem.h"
+
+#include <QLockFile>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QTest>
+
+#include <csignal>
+
+#ifdef Q_OS_UNIX
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+// The real executable, started without a display, on a test prefix: the program is copied into
+// c:\prog of the prefix, so that it finds its settings files there as it would beside itself.
+namespace {
+
+struct Run {
+    int code = -1;
+    QStringList out; // stdout, line by line
+    QString err;
+};
+
+class Cli
+{
+public:
+    explicit Cli(const TestPrefix &prefix) : m_prefix(prefix)
+    {
+        m_exe = prefix.host(QStringLiteral("c/prog/")) + QFileInfo(QStringLiteral(ZERBALO_EXE)).fileName();
+        QFile::remove(m_exe);
+        QVERIFY(QFile::copy(QStringLiteral(ZERBALO_EXE), m_exe));
+    }
+
+    QProcess *start(const QStringList &args) const
+    {
+        auto *p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("WINEPREFIX"), m_prefix.dir.path());
+        env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+        p->setProcessEnvironment(env);
+        p->start(m_exe, args);
+        return p;
+    }
+
+    Run run(const QStringList &args) const
+    {
+        std::unique_ptr<QProcess> p(start(args));
+        Run r;
+        if (!p->waitForFinished(60000))
+            return r;
+        r.code = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+        r.out = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p->readAllStandardError());
+        return r;
+    }
+
+private:
+    const TestPrefix &m_prefix;
+    QString m_exe;
+};
+
+// A demo-like prefix with three models of today and one of last week.
+struct CliFixture {
+    CliFixture()
+    {
+        useGermanLocale();
+        p.mkdir(QStringLiteral("c/topas/batch"));
+        p.mkdir(QStringLiteral("c/topas/pictures"));
+        p.write(QStringLiteral("c/topas/tpdta.exe"), "x");
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const char *name : {"Stuhl_A.mdl", "Tisch1.MDL", "Sofa.mdl"})
+            p.write(QStringLiteral("c/topas/models/") + QLatin1String(name), "m", now);
+        p.write(QStringLiteral("c/topas/models/Regal.mdl"), "m", now.addDays(-6));
+        p.write(QStringLiteral("c/topas/models/notes.txt"), "n", now);
+    }
+    QStringList setFiles() const
+    {
+        return QDir(p.host(QStringLiteral("c/topas/batch"))).entryList({QStringLiteral("*.set")}, QDir::Files);
+    }
+    TestPrefix p;
+};
+
+QString line(const char *stem)
+{
+    return QStringLiteral("c:\\topas\\batch\\") + QLatin1String(stem) + QStringLiteral(".SET");
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void usageErrors_data();
+    void usageErrors();
+    void saveChoosesModels_data();
+    void saveChoosesModels();
+    void dryRunWritesNothing();
+    void sameBytesAsTheWindow();
+    void nothingQueued_data();
+    void nothingQueued();
+    void lockHeldBrieflyIsWaitedFor();
+    void statusTellsWhatWaits();
+    void interruptNamesWhatWasNotQueued();
+    void concurrentWritersLoseNoLine();
+};
+
+void TestCommandLine::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("arg");
+    QTest::addColumn<QString>("starts");
+    QTest::newRow("--hilfe") << "--hilfe" << "Aufruf: zerbalo";
+    QTest::newRow("--help") << "--help" << "Aufruf: zerbalo";
+    QTest::newRow("-h") << "-h" << "Aufruf: zerbalo";
+    QTest::newRow("--version") << "--version" << "Zerbalo 1.0.23";
+    QTest::newRow("-V") << "-V" << "Zerbalo 1.0.23";
+}
+
+void TestCommandLine::helpAndVersion()
+{
+    QFETCH(QString, arg);
+    QFETCH(QString, starts);
+    CliFixture f;
+    const Run r = Cli(f.p).run({arg});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.value(0).startsWith(starts), qPrintable(r.out.join(QLatin1Char('\n'))));
+}
+
+void TestCommandLine::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("unknown command") << QStringList{"drucken"} << "Unbekannter Befehl: drucken";
+    QTest::newRow("unknown option") << QStringList{"speichern", "--alles"} << "Unbekannte Option: --alles";
+    QTest::newRow("days without value") << QStringList{"speichern", "--tage"} << "Zu --tage fehlt der Wert.";
+    QTest::newRow("days not a number") << QStringList{"speichern", "--days", "drei"}
+                                       << "--tage braucht eine Zahl von Tagen, nicht \"drei\".";
+    QTest::newRow("two filters") << QStringList{"save", "--heute", "--all"} << "Nur eine von --heute";
+    QTest::newRow("names and a filter") << QStringList{"speichern", "a.mdl", "--alle"} << "nicht beides";
+    QTest::newRow("nothing chosen") << QStringList{"speichern"} << "Keine Modelle gewählt";
+    QTest::newRow("status with models") << QStringList{"status", "a.mdl"} << "status nimmt keine Modelle.";
+}
+
+void TestCommandLine::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, said);
+    CliFixture f;
+    const Run r = Cli(f.p).run(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QVERIFY(f.setFiles().isEmpty());
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+}
+
+void TestCommandLine::saveChoosesModels_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<int>("code");
+    const QStringList today = {line("sofa"), line("stuhl_a"), line("tisch1")};
+    QTest::newRow("--heute") << QStringList{"speichern", "--heute"} << today << 0;
+    QTest::newRow("--today") << QStringList{"save", "--today"} << today << 0;
+    QTest::newRow("--tage 7") << QStringList{"speichern", "--tage", "7"}
+                              << QStringList{line("regal"), line("sofa"), line("stuhl_a"), line("tisch1")} << 0;
+    QTest::newRow("--days=2") << QStringList{"speichern", "--days=2"} << today << 0;
+    QTest::newRow("--alle --muster S") << QStringList{"speichern", "--alle", "--muster", "S"}
+                                       << QStringList{line("sofa"), line("stuhl_a")} << 0;
+    QTest::newRow("--all --pattern=*isch") << QStringList{"speichern", "--all", "--pattern=*isch"}
+                                           << QStringList{line("tisch1")} << 0;
+    QTest::newRow("by name, any case") << QStringList{"speichern", "stuhl_a.mdl", "REGAL.MDL"}
+                                       << QStringList{line("regal"), line("stuhl_a")} << 0;
+    QTest::newRow("by path text") << QStringList{"speichern", "c:\\topas\\models\\Sofa.mdl"}
+                                  << QStringList{line("sofa")} << 0;
+    QTest::newRow("a name not there") << QStringList{"speichern", "Sofa.mdl", "fehlt.mdl"}
+                                      << QStringList{line("sofa")} << 1;
+    QTest::newRow("other models folder") << QStringList{"speichern", "--alle", "--modelle", "d:\\andere"}
+                                         << QStringList{line("x")} << 0;
+}
+
+void TestCommandLine::saveChoosesModels()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, queued);
+    QFETCH(int, code);
+    CliFixture f;
+    f.p.write(QStringLiteral("d/andere/X.mdl"), "m");
+    const Run r = Cli(f.p).run(args);
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.out, queued);
+    QByteArray queue;
+    for (const QString &l : queued)
+        queue += l.toLatin1() + "\r\n";
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), queue);
+    QCOMPARE(f.setFiles().size(), queued.size());
+    if (code == 1)
+        QVERIFY2(r.err.contains(QStringLiteral("Modell nicht gefunden: fehlt.mdl")), qPrintable(r.err));
+}
+
+void TestCommandLine::dryRunWritesNothing()
+{
+    CliFixture f;
+    for (const char *flag : {"--probe", "--dry-run"}) {
+        const Run r = Cli(f.p).run({QStringLiteral("speichern"), QStringLiteral("--heute"), QLatin1String(flag)});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringList({line("sofa"), line("stuhl_a"), line("tisch1")}));
+        QVERIFY(r.err.contains(QStringLiteral("Probe: nichts geschrieben.")));
+        QVERIFY(f.setFiles().isEmpty());
+        QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+    }
+}
+
+void TestCommandLine::sameBytesAsTheWindow()
+{
+    MainFixture f;
+    f.clock.set(QDateTime::currentDateTime());
+    for (const char *name : {"Stuhl_A.mdl", "Tisch1.MDL"})
+        f.p.write(QStringLiteral("c/topas/models/") + QLatin1String(name), "m", QDateTime::currentDateTime());
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
+    f.p.write(QStringLiteral("c/prog/Batch_Optionen.ini"), "FileType TIF\r\nSize 8.5x11.0in.\r\n");
+    {
+        MainWindow &w = f.start();
+        QCOMPARE(f.selectedModels().size(), 2);
+        w.saveJobsButton->click();
+    }
+    QDir(f.p.host(QStringLiteral("c/topas"))).rename(QStringLiteral("batch"), QStringLiteral("window"));
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
+    const Run r = Cli(f.p).run({QStringLiteral("speichern"), QStringLiteral("--heute")});
+    QCOMPARE(r.code, 0);
+    const QStringList names = QDir(f.p.host(QStringLiteral("c/topas/window"))).entryList(QDir::Files);
+    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files), names);
+    for (const QString &name : names) {
+        QList<QByteArray> window = f.p.read(QStringLiteral("c/topas/window/") + name).split('\n');
+        QList<QByteArray> cli = f.p.read(QStringLiteral("c/topas/batch/") + name).split('\n');
+        // Line 3 carries the moment of writing.
+        if (name.endsWith(QLatin1String(".set"))) {
+            QVERIFY(window.size() > 3 && cli.size() > 3);
+            window[2] = cli[2] = QByteArray();
+        }
+        QCOMPARE(cli, window);
+    }
+}
+
+void TestCommandLine::nothingQueued_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("batch folder missing") << QStringList{"speichern", "--heute", "--batch", "c:\\nirgends"} << ""
+                                          << "Batch-Ordner nicht gefunden: c:\\nirgends\\";
+    QTest::newRow("queue cannot be replaced") << QStringList{"speichern", "--heute"} << "queue folder"
+                                              << "3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen";
+    QTest::newRow("queue locked") << QStringList{"speichern", "Sofa.mdl"} << "locked"
+                                  << "batch.que wird von einem anderen Programm geschrieben";
+}
+
+void TestCommandLine::nothingQueued()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, setup);
+    QFETCH(QString, said);
+    CliFixture f;
+    if (setup == QLatin1String("queue folder"))
+        f.p.mkdir(QStringLiteral("c/topas/batch/batch.que"));
+    QLockFile other(f.p.host(QStringLiteral("c/topas/batch/batch.que.lock")));
+    if (setup == QLatin1String("locked"))
+        QVERIFY(other.tryLock());
+    const Run r = Cli(f.p).run(args);
+    QCOMPARE(r.code, 3);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+}
+
+void TestCommandLine::lockHeldBrieflyIsWaitedFor()
+{
+    CliFixture f;
+    QLockFile other(f.p.host(QStringLiteral("c/topas/batch/batch.que.lock")));
+    QVERIFY(other.tryLock());
+    std::unique_ptr<QProcess> p(Cli(f.p).start({QStringLiteral("speichern"), QStringLiteral("Sofa.mdl")}));
+    QVERIFY(p->waitForStarted());
+    QTest::qWait(500);
+    other.unlock();
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitCode(), 0);
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), line("sofa").toLatin1() + "\r\n");
+}
+
+void TestCommandLine::statusTellsWhatWaits()
+{
+    CliFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"),
+              "c:\\topas\\batch\\stuhl_a.SET\r\nc:\\topas\\batch\\weg.SET\r\n");
+    f.p.write(QStringLiteral("c/topas/batch/stuhl_a.set"), "s");
+    f.p.write(QStringLiteral("c/topas/batch/liegt.set"), "s");
+    const Run r = Cli(f.p).run({QStringLiteral("status")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringList({"Batch-Ordner: c:\\topas\\batch\\", "Modell-Ordner: c:\\topas\\models\\",
+                                 "Bilder-Ordner: c:\\topas\\pictures\\", "Programm: c:\\topas\\tpdta.exe",
+                                 "FileType TGA", "AspectRatio 3x4", "Resolution 640x480", "BitDepth 32 - bits(RGBA)",
+                                 "Compression On", "batch.que: 2 Einträge", "  c:\\topas\\batch\\stuhl_a.SET",
+                                 "  c:\\topas\\batch\\weg.SET", "Set-Dateien ohne Eintrag in batch.que: 1",
+                                 "  c:\\topas\\batch\\liegt.set", "Einträge ohne Set-Datei: 1",
+                                 "  c:\\topas\\batch\\weg.SET"}));
+}
+
+void TestCommandLine::interruptNamesWhatWasNotQueued()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Ctrl+C is sent as a signal here");
+#else
+    CliFixture f;
+    for (int i = 0; i < 4000; ++i)
+        f.p.write(QStringLiteral("c/topas/models/m%1.mdl").arg(i, 4, 10, QLatin1Char('0')), "m");
+    const QString batch = f.p.host(QStringLiteral("c/topas/batch"));
+    std::unique_ptr<QProcess> p(Cli(f.p).start({QStringLiteral("speichern"), QStringLiteral("--alle")}));
+    QVERIFY(p->waitForStarted());
+    // Ctrl+C once the run has begun to write.
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(batch).isEmpty() && waited.elapsed() < 20000)
+        QThread::usleep(200);
+    ::kill(pid_t(p->processId()), SIGINT);
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 3);
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    const qsizetype written = f.setFiles().size();
+    QVERIFY2(written > 0 && written < 4003, qPrintable(QString::number(written)));
+    QVERIFY2(err.contains(QStringLiteral("Abgebrochen.")), qPrintable(err.left(300)));
+    QVERIFY2(err.contains(QString::number(written) + QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que "
+                                                                    "eingetragen")),
+             qPrintable(err.left(300)));
+    QVERIFY(err.contains(QStringLiteral("  c:\\topas\\batch\\m0000.set")));
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+#endif
+}
+
+void TestCommandLine::concurrentWritersLoseNoLine()
+{
+    CliFixture f;
+    const QString queue = f.p.host(QStringLiteral("c/topas/batch/batch.que"));
+    constexpr int writers = 4, runsEach = 3, models = 8;
+    for (int w = 0; w < writers; ++w)
+        for (int m = 0; m < models; ++m)
+            f.p.write(QStringLiteral("d/w%1/w%1_m%2.mdl").arg(w).arg(m), "m");
+    const Cli cli(f.p);
+    std::vector<std::unique_ptr<QProcess>> running;
+    std::vector<int> runsLeft(writers, runsEach);
+    QStringList appended;
+    const auto startRun = [&](int w) {
+        running[w].reset(cli.start({QStringLiteral("speichern"), QStringLiteral("--alle"), QStringLiteral("--modelle"),
+                                    QStringLiteral("d:\\w%1").arg(w)}));
+        --runsLeft[w];
+    };
+    running.resize(writers);
+    for (int w = 0; w < writers; ++w)
+        startRun(w);
+    // The consumer takes the first line off, as Topas does when it has rendered a job, with a
+    // replace of its own; it takes the same lock as every writer that shares the queue.
+    QStringList consumed;
+    const auto consumeOne = [&] {
+        QLockFile lock(queue + QStringLiteral(".lock"));
+        if (!lock.tryLock(5000))
+            return;
+        QFile in(queue);
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        QByteArray all = in.readAll();
+        in.close();
+        const qsizetype end = all.indexOf('\n');
+        if (end < 0)
+            return;
+        consumed << QString::fromLatin1(all.left(end).trimmed());
+        QFile out(queue + QStringLiteral(".consumer"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(all.mid(end + 1));
+        out.close();
+        QVERIFY(::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(queue).constData()) == 0);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        bool busy = false;
+        for (int w = 0; w < writers; ++w) {
+            QProcess *p = running[w].get();
+            if (p->state() != QProcess::NotRunning && !p->waitForFinished(1)) {
+                busy = true;
+                continue;
+            }
+            QCOMPARE(p->exitCode(), 0);
+            for (const QString &l : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                appended << l;
+            if (runsLeft[w] > 0) {
+                startRun(w);
+                busy = true;
+            }
+        }
+        consumeOne();
+        if (!busy)
+            break;
+        QVERIFY(clock.elapsed() < 120000);
+    }
+    QFile rest(queue);
+    QVERIFY(rest.open(QIODevice::ReadOnly));
+    QStringList remaining;
+    for (const QByteArray &l : rest.readAll().split('\n'))
+        if (!l.trimmed().isEmpty())
+            remaining << QString::fromLatin1(l.trimmed());
+    // Every line appended was either taken off once or waits once; nothing else is there.
+    QCOMPARE(appended.size(), writers * runsEach * models);
+    QStringList seen = consumed + remaining;
+    seen.sort();
+    appended.sort();
+    QCOMPARE(seen, appended);
+    QVERIFY(!consumed.isEmpty());
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
