@@ -142,7 +142,7 @@ int runSize(int argc, char **argv, int n)
     QDir(root).mkpath(QStringLiteral("drive_c/prog"));
     QFile::link(QStringLiteral("../drive_c"), root + QStringLiteral("/dosdevices/c:"));
     const std::string topas = QString(root + QStringLiteral("/drive_c/topas")).toStdString();
-    for (const char *d : {"models", "batch", "pictures", "rawbatch", "rawbatch2"})
+    for (const char *d : {"models", "batch", "pictures", "rawbatch", "rawbatch2", "clibatch", "rawbatch3"})
         QDir().mkpath(QString::fromStdString(topas + "/" + d));
     const std::string setText(420, 'x');
     for (int i = 0; i < n; ++i) {
@@ -153,6 +153,8 @@ int runSize(int argc, char **argv, int n)
         // The raw writes go into a folder just as full as the batch folder.
         writeFile(topas + "/rawbatch/" + stem + ".set", setText);
         writeFile(topas + "/rawbatch2/" + stem + ".set", setText);
+        writeFile(topas + "/clibatch/" + stem + ".set", setText);
+        writeFile(topas + "/rawbatch3/" + stem + ".set", setText);
     }
     writeFile(topas + "/batch/batch.que", "");
     writeFile(QString(root + QStringLiteral("/drive_c/prog/BatchOrdner_Optionen.txt")).toStdString(),
@@ -197,8 +199,9 @@ int runSize(int argc, char **argv, int n)
     rows.push_back({"Tage zurueck", ms([&] { w->daysBackBox->setChecked(true); }), rawStat});
     w->clearModelSelection();
     rows.push_back({"select all", ms([&] { w->selectAllModels(); }), rawStat});
-    // The poll's cost: a loop asks once per entry; the probe looks at the window system at most
-    // every 40 ms. One look costs what a probe that looks every time spends per look.
+    // The poll's cost: a loop asks once per entry (reading the clock); the probe looks at the
+    // window system at most every 40 ms. One look costs what a probe that looks every time
+    // spends per question.
     const double questions = ms([&] {
         for (int i = 0; i < n; ++i)
             probe.inputPending();
@@ -210,9 +213,8 @@ int runSize(int argc, char **argv, int n)
         EventInputProbe eager(0);
         w->previewButton->setText(QStringLiteral("1 %"));
         perLook = ms([&] {
-            for (int i = 0; i < looks * 16; ++i) {
-                if (i % 16 == 0)
-                    w->previewButton->setText(QStringLiteral("%1 %").arg(i % 100)); // something to repaint
+            for (int i = 0; i < looks; ++i) {
+                w->previewButton->setText(QStringLiteral("%1 %").arg(i % 100)); // something to repaint
                 eager.inputPending();
             }
             eager.loopEnded();
@@ -232,6 +234,22 @@ int runSize(int argc, char **argv, int n)
     const double saveRun = ms([&] { w->saveJobsButton->click(); });
     const double rawWrites = (rawWritesBefore + rawWritesInto("rawbatch2")) / 2;
     rows.push_back({"save run, every model selected", saveRun, rawWrites});
+    // The command line, process start-up included, into an equally full batch folder.
+    const QString exe = root + QStringLiteral("/drive_c/prog/zerbalo");
+    QFile::copy(QStringLiteral(ZERBALO_EXE), exe);
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WINEPREFIX"), root);
+    env.remove(QStringLiteral("DISPLAY"));
+    cli.setProcessEnvironment(env);
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    ::sync();
+    const double cliRun = ms([&] {
+        cli.start(exe, {QStringLiteral("speichern"), QStringLiteral("--alle"), QStringLiteral("--batch"),
+                        QStringLiteral("c:\\topas\\clibatch\\")});
+        cli.waitForFinished(-1);
+    });
+    rows.push_back({"zerbalo speichern --alle", cliRun, rawWritesInto("rawbatch3")});
     report(n, rows, startPeak, peakMb());
     std::printf("pending-input poll: %d questions %.2f ms; one look at the window system %.3f ms, "
                 "at most one per 40 ms: %.1f %% of a long loop\n",
