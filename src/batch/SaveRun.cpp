@@ -147,4 +147,26 @@ qsizetype longestLine(QStringView text)
     return longest;
 }
 
+qsizetype countEntries(const QString &queuePath)
+{
+    constexpr qint64 maxCounted = 16 * 1024 * 1024;
+    bool truncated = false;
+    const Fs::ReadResult r = Fs::readHead(queuePath, maxCounted, &truncated);
+    if (r.status != Fs::ReadStatus::Ok)
+        return -1;
+    if (truncated)
+        return -2;
+    qsizetype entries = 0;
+    bool blank = true;
+    for (const char c : r.bytes) {
+        if (c == '\n' || c == '\r') {
+            entries += blank ? 0 : 1;
+            blank = true;
+        } else if (c != ' ' && c != '\t') {
+            blank = false;
+        }
+    }
+    return entries + (blank ? 0 : 1);
+}
+
 } // namespace QueueText

@@ -62,4 +62,7 @@ constexpr qsizetype maxShownLine = 10000;
 // Windows-1252 without a leading UTF-8 byte-order mark.
 QString decode(const QByteArray &bytes);
 qsizetype longestLine(QStringView text);
+// The entries (lines that are not blank) of batch.que; -1 when it is missing or unreadable,
+// -2 when it is too large to count quickly.
+qsizetype countEntries(const QString &queuePath);
 } // namespace QueueText

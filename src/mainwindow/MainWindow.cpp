@@ -180,6 +180,9 @@ void MainWindow::createModelsFrame(QWidget *client)
     // The model list and "*.* (Alle)" belong to the window and lie over the frame.
     modelList = new FileListBox(FileListBox::Mode::Extended, client);
     modelList->setObjectName(QStringLiteral("File1"));
+    // Models dropped from a file manager choose themselves.
+    modelList->setAcceptDrops(true);
+    modelList->viewport()->setAcceptDrops(true);
     placeTwips(modelList, 270, 855, 3000, 5745);
     allFilesBox = check(client, QStringLiteral("*.* (Alle)"),
                    QStringLiteral("Alle Dateiformate im Ordner anzeigen"), 1080, 7380, 1230, 285);
@@ -388,6 +391,7 @@ void MainWindow::showFolders()
     modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
     setCountLabel->setText(QString::number(setList->listCount()));
     showQueueStatus();
+    watchBatchFolder();
 }
 
 QString MainWindow::modelListFolder() const
@@ -514,6 +518,8 @@ void MainWindow::changeEvent(QEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (handleDrop(watched, event))
+        return true;
     if (watched == saveJobsButton && event->type() == QEvent::MouseButtonDblClick) {
         // A double-click asks for one save run, not two: the second press is swallowed.
         return true;

@@ -15,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QFileSystemWatcher;
+class QTimer;
 class FileListBox;
 class TextPane;
 class FolderDialog;
@@ -134,6 +136,14 @@ public:
     void cancelLoop() override;
 
     void showQueueStatus();
+    // Label6 alone: whether batch.que is there and how many entries wait; true when it is there.
+    bool showQueueLabel();
+    // Follows batch.que while the window is open (changed by Topas or another writer).
+    void followQueue();
+    // Models dropped from a file manager (host paths): selects them, or says why not.
+    void dropModels(const QStringList &hostPaths);
+    // A folder dropped onto the folder box becomes the models folder.
+    void dropModelsFolder(const QString &hostPath);
     void showCancelled();
     void applySwitchSetting();
     void refreshShortcutMarks();
@@ -182,6 +192,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool handleDrop(QObject *watched, QEvent *event);
 
 private:
     void createModelsFrame(QWidget *client);
@@ -206,4 +217,15 @@ private:
     bool m_setPaneHoldsFile = false;
     // What the last read of the folder settings file had to leave out.
     QStringList m_folderNotes;
+    // True while the set pane shows the queue status text that showQueueStatus wrote.
+    bool m_setPaneShowsQueueStatus = false;
+    // True while the set pane shows batch.que itself.
+    bool m_setPaneShowsQueue = false;
+    // The queue as last seen by followQueue: its entries (-1: missing) and when it changed.
+    qsizetype m_queueEntries = -1;
+    QString m_queueStamp;
+    QFileSystemWatcher *m_queueWatcher = nullptr;
+    QTimer *m_queueSettle = nullptr;
+    void watchBatchFolder();
+    QString queuePath() const;
 };

@@ -104,16 +104,11 @@ void MainWindow::saveJobs()
 void MainWindow::showQueueStatus()
 {
     const QString tail = QStringLiteral("Text-Inhalt\nEine Datei (*.set) anklicken");
-    const bool present = Fs::fileExists(setList->path() + (setList->path().endsWith(QLatin1Char('\\'))
-                                                             ? QStringLiteral("batch.que")
-                                                             : QStringLiteral("\\batch.que")));
-    QPalette p = queueStatusLabel->palette();
-    p.setColor(QPalette::WindowText, present ? QColor(0, 255, 0) : QColor(255, 0, 0));
-    queueStatusLabel->setPalette(p);
-    queueStatusLabel->setText(present ? QStringLiteral("Batch.que vorhanden") : QStringLiteral("Batch.que fehlt"));
+    const bool present = showQueueLabel();
     setSetPaneText((present ? QStringLiteral("Es stehen (noch) Batch-Aufträge in der Datei.")
                             : QStringLiteral("Die Batch-Aufträge wurden abgearbeitet (leer) oder gelöscht.")) +
                    QStringLiteral("\n\n") + tail);
+    m_setPaneShowsQueueStatus = true;
 }
 
 void MainWindow::showPreview()
@@ -149,6 +144,8 @@ void MainWindow::markQueueFile()
             m_setPaneHoldsFile = false;
             // The queue file is shown, but "speichern" must not write it over `setPaneFile`.
             setPane->loadFile(state.batchFolder + QStringLiteral("batch.que"));
+            m_setPaneShowsQueueStatus = false;
+            m_setPaneShowsQueue = true;
         }
     }
     probe.loopEnded();

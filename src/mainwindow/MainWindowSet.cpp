@@ -29,6 +29,8 @@ QString textFolder(const QString &batchFolder)
 void MainWindow::setSetPaneText(const QString &text)
 {
     m_setPaneHoldsFile = false;
+    m_setPaneShowsQueueStatus = false;
+    m_setPaneShowsQueue = false;
     setPane->setText(text);
 }
 
@@ -68,6 +70,7 @@ void MainWindow::setListReleased(Qt::MouseButton button)
     switch (setPane->loadFile(state.setPaneFile)) {
     case TextPane::LoadStatus::Ok:
         m_setPaneHoldsFile = true;
+        m_setPaneShowsQueue = state.setPaneFile.compare(queuePath(), Qt::CaseInsensitive) == 0;
         break;
     case TextPane::LoadStatus::TooLarge:
         setStatus(QStringLiteral("Datei zu groß für die Anzeige (über 4 MB): ") + state.setPaneFile);

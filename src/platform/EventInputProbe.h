@@ -24,6 +24,7 @@ public:
 
     bool inputPending() override;
     void loopEnded() override;
+    bool insideLoop() const override { return m_holding; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

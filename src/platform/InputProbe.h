@@ -9,6 +9,9 @@ public:
     virtual bool inputPending() = 0;
     // Called when a loop ends, so that presses held back while it ran reach their targets.
     virtual void loopEnded() {}
+    // True while a loop's question lets the window system deliver events: whatever such an
+    // event would start has to wait until the loop has ended.
+    virtual bool insideLoop() const { return false; }
 
     static InputProbe &instance();
     // Installs a probe (not owned); nullptr restores one that never reports input.

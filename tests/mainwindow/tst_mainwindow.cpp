@@ -124,7 +124,7 @@ void TestMainWindow::startUpSelectsTodaysModels()
     QCOMPARE(w.picturesFolderLabel->toolTip(), QStringLiteral("Gerenderte Bilder nach c:\\topas\\pictures\\"));
     QCOMPARE(w.status(), w.picturesFolderLabel->toolTip());
     QCOMPARE(w.setCountLabel->text(), QStringLiteral("1"));
-    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden"));
+    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"));
     QVERIFY(!w.saveSetButton->isEnabled());
     QCOMPARE(w.state.bitDepth, QStringLiteral("32 - bits(RGBA)"));
     // Loaded hidden by the first read of the folder settings.
@@ -170,7 +170,7 @@ void TestMainWindow::saveRunWorkedExampleThroughWindow()
     QCOMPARE(w.batchPane->selLength(), 28);
     QVERIFY(w.queueFilesBox->isChecked());
     QCOMPARE(w.setList->entries(), QStringList{"batch.que"});
-    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden"));
+    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"));
     QCOMPARE(w.status(), QStringLiteral("d:\\pictures\\"));
 }
 
@@ -580,9 +580,9 @@ void TestMainWindow::queueStatus_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QString>("sentence");
-    QTest::newRow("present") << true << QByteArray("c:\\a.SET\r\n") << "Batch.que vorhanden" << QColor(0, 255, 0)
+    QTest::newRow("present") << true << QByteArray("c:\\a.SET\r\n") << "Batch.que vorhanden – 1 Auftrag" << QColor(0, 255, 0)
                              << "Es stehen (noch) Batch-Aufträge in der Datei.";
-    QTest::newRow("present but empty") << true << QByteArray() << "Batch.que vorhanden" << QColor(0, 255, 0)
+    QTest::newRow("present but empty") << true << QByteArray() << "Batch.que vorhanden – 0 Aufträge" << QColor(0, 255, 0)
                                        << "Es stehen (noch) Batch-Aufträge in der Datei.";
     QTest::newRow("missing") << false << QByteArray() << "Batch.que fehlt" << QColor(255, 0, 0)
                              << "Die Batch-Aufträge wurden abgearbeitet (leer) oder gelöscht.";

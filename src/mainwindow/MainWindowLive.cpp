@@ -1,0 +1,246 @@
+#include "MainWindow.h"
+
+#include "batch/SaveRun.h"
+#include "core/FolderSettings.h"
+#include "platform/DriveMap.h"
+#include "platform/FileListBox.h"
+#include "platform/FileSystem.h"
+#include "platform/InputProbe.h"
+#include "platform/TextPane.h"
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// What tells one version of the queue from the next without reading it.
+QString queueStamp(const QString &path)
+{
+    const qint64 size = Fs::fileLen(path);
+    if (size < 0)
+        return QStringLiteral("-");
+    return QString::number(size) + QLatin1Char('/') + QString::number(Fs::fileDateTime(path).toMSecsSinceEpoch());
+}
+
+QStringList droppedPaths(const QMimeData *mime)
+{
+    QStringList paths;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+QString MainWindow::queuePath() const
+{
+    return state.batchFolder + QStringLiteral("batch.que");
+}
+
+bool MainWindow::showQueueLabel()
+{
+    const QString path = setList->path() + (setList->path().endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\")) +
+                         QStringLiteral("batch.que");
+    const bool present = Fs::fileExists(path);
+    QPalette p = queueStatusLabel->palette();
+    p.setColor(QPalette::WindowText, present ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    queueStatusLabel->setPalette(p);
+    QString text = present ? QStringLiteral("Batch.que vorhanden") : QStringLiteral("Batch.que fehlt");
+    const qsizetype entries = present ? QueueText::countEntries(path) : -1;
+    if (entries >= 0)
+        text += entries == 1 ? QStringLiteral(" – 1 Auftrag") : QStringLiteral(" – %1 Aufträge").arg(entries);
+    queueStatusLabel->setText(text);
+    queueStatusLabel->setToolTip(text);
+    // The count makes the text longer than its place: a smaller face keeps it whole.
+    QFont f = queueStatusLabel->font();
+    f.setPointSizeF(9.75);
+    while (f.pointSizeF() > 6.5 && QFontMetrics(f).horizontalAdvance(text) > queueStatusLabel->width())
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    queueStatusLabel->setFont(f);
+    return present;
+}
+
+void MainWindow::watchBatchFolder()
+{
+    if (!m_queueWatcher) {
+        m_queueWatcher = new QFileSystemWatcher(this);
+        // Changes come in bursts (a copy, then a rename): one look after they settle.
+        m_queueSettle = new QTimer(this);
+        m_queueSettle->setSingleShot(true);
+        m_queueSettle->setInterval(150);
+        connect(m_queueSettle, &QTimer::timeout, this, &MainWindow::followQueue);
+        connect(m_queueWatcher, &QFileSystemWatcher::directoryChanged, m_queueSettle, qOverload<>(&QTimer::start));
+        connect(m_queueWatcher, &QFileSystemWatcher::fileChanged, m_queueSettle, qOverload<>(&QTimer::start));
+        // Where the file system sends no events (a network share), a slow look of its own.
+        auto *poll = new QTimer(this);
+        poll->setInterval(2000);
+        connect(poll, &QTimer::timeout, this, &MainWindow::followQueue);
+        poll->start();
+    }
+    const QStringList watched = m_queueWatcher->files() + m_queueWatcher->directories();
+    if (!watched.isEmpty())
+        m_queueWatcher->removePaths(watched);
+    const QString folder = DriveMap::toHost(state.batchFolder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        m_queueWatcher->addPath(folder);
+    const QString queue = DriveMap::toHost(queuePath());
+    if (!queue.isEmpty() && QFileInfo(queue).isFile())
+        m_queueWatcher->addPath(queue);
+    m_queueStamp = queueStamp(queuePath());
+    m_queueEntries = QueueText::countEntries(queuePath());
+}
+
+void MainWindow::followQueue()
+{
+    // Nothing is refreshed while a loop lets events through; it looks again once it is over.
+    if (InputProbe::instance().insideLoop()) {
+        m_queueSettle->start();
+        return;
+    }
+    const QString path = queuePath();
+    const QString stamp = queueStamp(path);
+    if (stamp == m_queueStamp)
+        return;
+    m_queueStamp = stamp;
+    // A file replaced by a rename is no longer the one watched.
+    const QString host = DriveMap::toHost(path);
+    if (!host.isEmpty() && QFileInfo(host).isFile() && !m_queueWatcher->files().contains(host))
+        m_queueWatcher->addPath(host);
+    DriveMap::clearCache();
+    const qsizetype before = m_queueEntries;
+    m_queueEntries = QueueText::countEntries(path);
+    showQueueLabel();
+    if (Fs::listFolderText(setList->path()).compare(Fs::listFolderText(state.batchFolder), Qt::CaseInsensitive) == 0) {
+        // The set list follows, keeping what the user selected in it.
+        const std::vector<bool> flags = setList->selectionFlags();
+        QStringList chosen;
+        for (int i = 0; i < setList->listCount(); ++i)
+            if (flags[i])
+                chosen << setList->list(i);
+        setList->refresh();
+        for (int i = 0; i < setList->listCount(); ++i)
+            if (chosen.contains(setList->list(i)))
+                setList->setSelected(i, true);
+        setCountLabel->setText(QString::number(setList->listCount()));
+    }
+    // What the user edits in the set pane is never replaced.
+    if (!setPane->document()->isModified()) {
+        if (m_setPaneShowsQueueStatus) {
+            showQueueStatus();
+            saveSetButton->setEnabled(false);
+        } else if (m_setPaneShowsQueue) {
+            setPane->loadFile(path);
+            m_setPaneShowsQueue = true;
+            saveSetButton->setEnabled(false);
+        }
+    }
+    if (before > 0 && m_queueEntries <= 0 && m_queueEntries != -2)
+        setStatus(QStringLiteral("Batch-Aufträge abgearbeitet ") + timePanel->text() + QStringLiteral(" Uhr"));
+}
+
+bool MainWindow::handleDrop(QObject *watched, QEvent *event)
+{
+    const bool onList = watched == modelList->viewport();
+    const bool onFolderBox = watched == modelsFolderEdit;
+    if (!onList && !onFolderBox)
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!drag->mimeData()->hasUrls())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QStringList paths = droppedPaths(drop->mimeData());
+        if (paths.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        if (onList)
+            dropModels(paths);
+        else
+            dropModelsFolder(paths.first());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void MainWindow::dropModels(const QStringList &hostPaths)
+{
+    QString folder;
+    for (const QString &p : hostPaths) {
+        const QFileInfo fi(p);
+        if (fi.isDir()) {
+            setStatus(QStringLiteral("Ordner können nicht als Modelle abgelegt werden: ") + DriveMap::fromHost(p));
+            return;
+        }
+        if (!folder.isEmpty() && fi.absolutePath() != folder) {
+            setStatus(QStringLiteral("Nur Modelle aus einem Ordner ablegen, nicht aus mehreren"));
+            return;
+        }
+        folder = fi.absolutePath();
+    }
+    const QString folderText = DriveMap::fromHost(folder);
+    if (!modelList->setPath(folderText)) {
+        setStatus(QStringLiteral("Ordner nicht gefunden: ") + folderText);
+        return;
+    }
+    modelsFolderEdit->setText(FolderSettings::asFolder(folderText));
+    {
+        // The dropped files are the choice: the date filters do not choose anew.
+        const QSignalBlocker blockToday(todayBox);
+        const QSignalBlocker blockDaysBack(daysBackBox);
+        todayBox->setChecked(false);
+        daysBackBox->setChecked(false);
+    }
+    QStringList names;
+    for (const QString &p : hostPaths)
+        names << QFileInfo(p).fileName();
+    const auto positions = [&] {
+        std::vector<int> found;
+        for (int i = 0; i < modelList->listCount(); ++i)
+            if (names.contains(modelList->list(i)))
+                found.push_back(i);
+        return found;
+    };
+    std::vector<int> chosen = positions();
+    if (chosen.size() < size_t(names.size()) && !allFilesBox->isChecked()) {
+        // A dropped file the pattern hides: the list shows every file.
+        allFilesBox->setChecked(true);
+        chosen = positions();
+    }
+    modelList->refresh();
+    modelList->selectEntries(chosen);
+    modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
+    showPreview();
+}
+
+void MainWindow::dropModelsFolder(const QString &hostPath)
+{
+    const QFileInfo fi(hostPath);
+    if (!fi.isDir()) {
+        setStatus(QStringLiteral("Nur einen Ordner hier ablegen: ") + DriveMap::fromHost(hostPath));
+        return;
+    }
+    const QString folderText = DriveMap::fromHost(fi.absoluteFilePath());
+    if (!modelList->setPath(folderText))
+        return;
+    state.modelsFolder = FolderSettings::asFolder(folderText);
+    modelsFolderEdit->setText(state.modelsFolder);
+    modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
+}

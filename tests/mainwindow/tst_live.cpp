@@ -1,0 +1,192 @@
+#include "MainFixture.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
+
+// The window following batch.que while another program changes it, and models dropped onto it.
+namespace {
+
+// Changes the queue from another process, the way Topas does: a new file renamed over it.
+void rewriteFromOutside(const TestPrefix &p, const QByteArray &content)
+{
+    const QString queue = p.host(QStringLiteral("c/topas/batch/batch.que"));
+    QFile tmp(queue + QStringLiteral(".topas"));
+    QVERIFY(tmp.open(QIODevice::WriteOnly));
+    tmp.write(content);
+    tmp.close();
+    QCOMPARE(QProcess::execute(QStringLiteral("mv"), {tmp.fileName(), queue}), 0);
+}
+
+void removeFromOutside(const TestPrefix &p)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {p.host(QStringLiteral("c/topas/batch/batch.que"))}), 0);
+}
+
+// A loop that is letting events through.
+class LoopingProbe : public InputProbe
+{
+public:
+    bool inputPending() override { return false; }
+    bool insideLoop() const override { return looping; }
+    bool looping = true;
+};
+
+void drop(QWidget *target, const QStringList &hostPaths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &p : hostPaths)
+        urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    const QPointF at = target->rect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    QVERIFY(event.isAccepted());
+}
+
+} // namespace
+
+class TestLive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void queueFollowsOutsideChanges();
+    void setPaneFollowsUnlessEdited();
+    void noRefreshWhileALoopRuns();
+    void droppedModelsAreSelected();
+    void dropsThatAreRefused_data();
+    void dropsThatAreRefused();
+    void folderDroppedOnTheFolderBox();
+};
+
+void TestLive::queueFollowsOutsideChanges()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\nc:\\b.SET\r\nc:\\c.SET\r\n");
+    MainWindow &w = f.start();
+    w.show();
+    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 3 Aufträge"));
+    rewriteFromOutside(f.p, "c:\\b.SET\r\nc:\\c.SET\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"), 1000);
+    rewriteFromOutside(f.p, "c:\\c.SET\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"), 1000);
+    // Topas takes the last entry: the queue runs empty, and the message line says when.
+    rewriteFromOutside(f.p, "");
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"), 1000);
+    QCOMPARE(w.status(), QStringLiteral("Batch-Aufträge abgearbeitet 12:00 Uhr"));
+    removeFromOutside(f.p);
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"), 1000);
+    QCOMPARE(w.setCountLabel->text(), QStringLiteral("0"));
+    QVERIFY(w.setPane->text().startsWith(QStringLiteral("Die Batch-Aufträge wurden abgearbeitet")));
+    rewriteFromOutside(f.p, "c:\\neu.SET\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"), 1000);
+    QCOMPARE(w.setCountLabel->text(), QStringLiteral("1"));
+    QVERIFY(w.setPane->text().startsWith(QStringLiteral("Es stehen (noch) Batch-Aufträge")));
+}
+
+void TestLive::setPaneFollowsUnlessEdited()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\nc:\\b.SET\r\n");
+    MainWindow &w = f.start();
+    w.show();
+    w.markQueueAction->trigger();
+    QCOMPARE(w.setPane->text(), QStringLiteral("c:\\a.SET\r\nc:\\b.SET\r\n"));
+    rewriteFromOutside(f.p, "c:\\b.SET\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w.setPane->text(), QStringLiteral("c:\\b.SET\r\n"), 1000);
+    // Once the user edits it, the pane is left alone; the label still follows.
+    w.setPane->setFocus();
+    QTest::keyClicks(w.setPane, QStringLiteral("x"));
+    const QString edited = w.setPane->text();
+    rewriteFromOutside(f.p, "");
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"), 1000);
+    QCOMPARE(w.setPane->text(), edited);
+}
+
+void TestLive::noRefreshWhileALoopRuns()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
+    MainWindow &w = f.start();
+    w.show();
+    LoopingProbe looping;
+    InputProbe::setInstance(&looping);
+    rewriteFromOutside(f.p, "c:\\a.SET\r\nc:\\b.SET\r\n");
+    QTest::qWait(600);
+    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"));
+    looping.looping = false;
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"), 1000);
+    InputProbe::setInstance(&f.probe);
+}
+
+void TestLive::droppedModelsAreSelected()
+{
+    MainFixture f;
+    f.model(QStringLiteral("heute.mdl"), 0);
+    for (const char *name : {"a.mdl", "b.MDL", "c.mdl"})
+        f.p.write(QStringLiteral("d/abgabe/") + QLatin1String(name), "m");
+    MainWindow &w = f.start();
+    w.show();
+    QVERIFY(w.todayBox->isChecked());
+    drop(w.modelList->viewport(), {f.p.host(QStringLiteral("d/abgabe/a.mdl")), f.p.host(QStringLiteral("d/abgabe/c.mdl"))});
+    QCOMPARE(w.modelList->path(), QStringLiteral("d:\\abgabe"));
+    QCOMPARE(w.modelsFolderEdit->text(), QStringLiteral("d:\\abgabe\\"));
+    QCOMPARE(f.selectedModels(), QStringList({"a.mdl", "c.mdl"}));
+    QVERIFY(!w.todayBox->isChecked() && !w.daysBackBox->isChecked());
+    QCOMPARE(w.batchPane->text(), QStringLiteral("c:\\topas\\batch\\a.set\r\nc:\\topas\\batch\\c.set\r\n"));
+    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2"));
+    // A file the pattern hides is shown and chosen all the same.
+    f.p.write(QStringLiteral("d/abgabe/notiz.txt"), "n");
+    drop(w.modelList->viewport(), {f.p.host(QStringLiteral("d/abgabe/notiz.txt"))});
+    QCOMPARE(f.selectedModels(), QStringList{"notiz.txt"});
+    QVERIFY(w.allFilesBox->isChecked());
+}
+
+void TestLive::dropsThatAreRefused_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("two folders") << QStringList{"d/eins/a.mdl", "d/zwei/b.mdl"}
+                                 << "Nur Modelle aus einem Ordner ablegen, nicht aus mehreren";
+    QTest::newRow("a folder") << QStringList{"d/eins"} << "Ordner können nicht als Modelle abgelegt werden: d:\\eins";
+}
+
+void TestLive::dropsThatAreRefused()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, said);
+    MainFixture f;
+    f.model(QStringLiteral("heute.mdl"), 0);
+    f.p.write(QStringLiteral("d/eins/a.mdl"), "m");
+    f.p.write(QStringLiteral("d/zwei/b.mdl"), "m");
+    MainWindow &w = f.start();
+    w.show();
+    QStringList hosts;
+    for (const QString &d : dropped)
+        hosts << f.p.host(d);
+    drop(w.modelList->viewport(), hosts);
+    QCOMPARE(w.status(), said);
+    QCOMPARE(w.modelList->path(), QStringLiteral("c:\\topas\\models"));
+    QCOMPARE(f.selectedModels(), QStringList{"heute.mdl"});
+}
+
+void TestLive::folderDroppedOnTheFolderBox()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("d/eins/a.mdl"), "m");
+    MainWindow &w = f.start();
+    w.show();
+    drop(w.modelsFolderEdit, {f.p.host(QStringLiteral("d/eins"))});
+    QCOMPARE(w.state.modelsFolder, QStringLiteral("d:\\eins\\"));
+    QCOMPARE(w.modelsFolderEdit->text(), QStringLiteral("d:\\eins\\"));
+    QCOMPARE(w.modelList->entries(), QStringList{"a.mdl"});
+}
+
+QTEST_MAIN(TestLive)
+#include "tst_live.moc"
