@@ -406,6 +406,8 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
     }
     if (!writer.write(tail.constData(), tail.size()))
         return Attempt::Failed;
+    // Windows cannot replace a file that is still open.
+    old.close();
     bool changed = false;
     const bool done = writer.commit([&] {
         if (faulty(Op::Write, path))

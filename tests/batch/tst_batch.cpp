@@ -350,8 +350,11 @@ void TestBatch::queueChangedMeanwhileIsMergedAgain()
     Fs::setBeforeReplaceForTests([&](const QString &) {
         if (changes++ == 0) {
             p.write(QStringLiteral("c/topas/batch/topas.tmp"), "c:\\b.SET\r\n");
-            QVERIFY(::rename(QFile::encodeName(p.host(QStringLiteral("c/topas/batch/topas.tmp"))).constData(),
-                             QFile::encodeName(p.host(QStringLiteral("c/topas/batch/batch.que"))).constData()) == 0);
+            const QString queue = p.host(QStringLiteral("c/topas/batch/batch.que"));
+#ifdef Q_OS_WIN
+            QVERIFY(QFile::remove(queue));
+#endif
+            QVERIFY(QFile::rename(p.host(QStringLiteral("c/topas/batch/topas.tmp")), queue));
         }
     });
     const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
@@ -383,7 +386,11 @@ void TestBatch::staleLockOfADeadProcessIsTakenOver()
     p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
     // What a writer that died while holding the lock leaves behind: its process number is gone.
     QProcess dead;
+#ifdef Q_OS_WIN
+    dead.start(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("exit")});
+#else
     dead.start(QStringLiteral("true"), QStringList());
+#endif
     QVERIFY(dead.waitForFinished());
     const qint64 pid = dead.processId() > 0 ? dead.processId() : 999999;
     p.write(QStringLiteral("c/topas/batch/batch.que.lock"),

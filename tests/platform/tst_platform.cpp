@@ -48,11 +48,20 @@ void TestPlatform::toHostFindsComponentsIgnoringCase()
     QFETCH(QString, expected);
     TestPrefix p;
     p.write(QStringLiteral("c/Topas/Batch/Stuhl.SET"), "x");
+#ifdef Q_OS_WIN
+    // On purpose: Windows finds every spelling itself, so the host path keeps the text's.
+    QCOMPARE(QFileInfo(DriveMap::toHost(text)).absoluteFilePath().toLower(),
+             QFileInfo(p.host(expected)).absoluteFilePath().toLower());
+#else
     QCOMPARE(QFileInfo(DriveMap::toHost(text)).absoluteFilePath(), QFileInfo(p.host(expected)).absoluteFilePath());
+#endif
 }
 
 void TestPlatform::exactMatchWinsOverOtherCase()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows cannot hold two names that differ in letter case only");
+#endif
     TestPrefix p;
     p.write(QStringLiteral("c/a.set"), "upper? no");
     p.write(QStringLiteral("c/A.set"), "exact");
@@ -71,6 +80,9 @@ void TestPlatform::unknownDriveHasNoHostPath()
 
 void TestPlatform::zDriveIsTheRootWhenThePrefixLacksIt()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Wine's z: drive exists only away from Windows");
+#endif
     TestPrefix p;
     QCOMPARE(DriveMap::toHost(QStringLiteral("z:\\tmp")), QStringLiteral("/tmp"));
 }
@@ -81,7 +93,10 @@ void TestPlatform::fromHostGivesPathTexts()
     p.mkdir(QStringLiteral("c/topas/models"));
     QCOMPARE(DriveMap::fromHost(p.host(QStringLiteral("c/topas/models"))), QStringLiteral("c:\\topas\\models"));
     QCOMPARE(DriveMap::fromHost(p.host(QStringLiteral("d"))), QStringLiteral("d:\\"));
+#ifndef Q_OS_WIN
+    // Away from Windows, a host path outside every drive lies on z:.
     QCOMPARE(DriveMap::fromHost(QStringLiteral("/usr/share")), QStringLiteral("z:\\usr\\share"));
+#endif
 }
 
 void TestPlatform::lookupFollowsFilesCreatedAndRemoved()

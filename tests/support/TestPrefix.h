@@ -24,8 +24,11 @@ public:
         for (const char *d : {"c", "d"}) {
             const QString drive = QStringLiteral("drive_") + QLatin1String(d);
             root.mkpath(drive);
+#ifndef Q_OS_WIN
+            // On Windows the drive map takes drive_x itself for drive x:.
             QFile::link(QStringLiteral("../") + drive,
                         root.filePath(QStringLiteral("dosdevices/") + QLatin1String(d) + QLatin1Char(':')));
+#endif
         }
         root.mkpath(QStringLiteral("drive_c/prog"));
         DriveMap::setPrefix(dir.path());
