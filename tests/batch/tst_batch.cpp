@@ -352,9 +352,13 @@ void TestBatch::queueChangedMeanwhileIsMergedAgain()
             p.write(QStringLiteral("c/topas/batch/topas.tmp"), "c:\\b.SET\r\n");
             const QString queue = p.host(QStringLiteral("c/topas/batch/batch.que"));
 #ifdef Q_OS_WIN
+            // Windows has no rename over an existing file: Topas's replace is two steps there.
             QVERIFY(QFile::remove(queue));
-#endif
             QVERIFY(QFile::rename(p.host(QStringLiteral("c/topas/batch/topas.tmp")), queue));
+#else
+            QVERIFY(::rename(QFile::encodeName(p.host(QStringLiteral("c/topas/batch/topas.tmp"))).constData(),
+                             QFile::encodeName(queue).constData()) == 0);
+#endif
         }
     });
     const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
