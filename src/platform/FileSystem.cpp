@@ -6,13 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <numeric>
 #include <string_view>
+
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <io.h>
+#include <windows.h>
+#endif
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -63,6 +68,31 @@ Version versionOf(const QString &host)
 bool faulty(Fs::Op op, const QString &path)
 {
     return g_fault && g_fault(op, path);
+}
+
+// A file of its own, not a folder. Windows: asked of the system itself, since Qt takes a shortcut
+// (.lnk) for a link and answers for its target.
+bool isPlainFile(const QString &host)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes =
+        ::GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(host).utf16()));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    return QFileInfo(host).isFile();
+#endif
+}
+
+// The read-only attribute; elsewhere the owner's write bit stands for it.
+bool isReadOnly(const QString &host)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes =
+        ::GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(host).utf16()));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+#else
+    return !(QFileInfo(host).permissions() & QFileDevice::WriteOwner);
+#endif
 }
 
 QString folderHost(const QString &path)
@@ -184,11 +214,26 @@ private:
     qint64 m_written = 0;
 };
 #else
-// The same promise through QSaveFile, with the flush checked before the commit.
+// The same promise with the system's own replace: QSaveFile would take a ".lnk" for a link to
+// follow.
 class AtomicWriter
 {
 public:
-    explicit AtomicWriter(const QString &host) : m_file(host) { m_file.open(QIODevice::WriteOnly); }
+    explicit AtomicWriter(const QString &host) : m_target(host)
+    {
+        for (int attempt = 0; attempt < 100 && !m_file.isOpen(); ++attempt) {
+            m_file.setFileName(host + QStringLiteral(".zerbalo-%1-%2").arg(QCoreApplication::applicationPid()).arg(attempt));
+            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                break;
+        }
+    }
+    ~AtomicWriter()
+    {
+        if (m_file.isOpen())
+            m_file.close();
+        if (!m_done && !m_file.fileName().isEmpty())
+            QFile::remove(m_file.fileName());
+    }
     bool isOpen() const { return m_file.isOpen(); }
     bool write(const char *data, qint64 size)
     {
@@ -198,17 +243,25 @@ public:
     }
     bool commit(const std::function<bool()> &lastCheck)
     {
-        if (!m_ok || !m_file.flush() || m_file.error() != QFileDevice::NoError || m_file.size() != m_written ||
-            (lastCheck && !lastCheck())) {
-            m_file.cancelWriting();
+        if (!m_ok || !m_file.flush() || !::FlushFileBuffers(HANDLE(::_get_osfhandle(m_file.handle()))))
             return false;
-        }
-        return m_file.commit();
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError || QFileInfo(m_file.fileName()).size() != m_written ||
+            (lastCheck && !lastCheck()))
+            return false;
+        if (!::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_file.fileName()).utf16()),
+                           reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_target).utf16()),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
+        m_done = true;
+        return true;
     }
 
 private:
-    QSaveFile m_file;
+    QString m_target;
+    QFile m_file;
     bool m_ok = true;
+    bool m_done = false;
     qint64 m_written = 0;
 };
 #endif
@@ -228,7 +281,7 @@ bool fileExists(const QString &path)
     const QString host = DriveMap::toHost(path, &kind);
     if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::Folder)
         return false;
-    return kind == DriveMap::Kind::File || QFileInfo(host).isFile();
+    return kind == DriveMap::Kind::File || isPlainFile(host);
 }
 
 bool folderExists(const QString &path)
@@ -254,7 +307,7 @@ ReadResult readAll(const QString &path, qint64 maxBytes)
     ReadResult r;
     const QString host = DriveMap::toHost(path);
     const QFileInfo fi(host);
-    if (host.isEmpty() || !fi.isFile()) {
+    if (host.isEmpty() || !isPlainFile(host)) {
         r.status = ReadStatus::Missing;
         return r;
     }
@@ -277,7 +330,7 @@ ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated)
     ReadResult r;
     *truncated = false;
     const QString host = DriveMap::toHost(path);
-    if (host.isEmpty() || !QFileInfo(host).isFile())
+    if (host.isEmpty() || !isPlainFile(host))
         return r;
     QFile f(host);
     if (faulty(Op::Read, path) || !f.open(QIODevice::ReadOnly)) {
@@ -374,7 +427,7 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
     r = {};
     const Version before = versionOf(host);
     QFile old(host);
-    const bool hadOld = QFileInfo(host).isFile();
+    const bool hadOld = isPlainFile(host);
     if (hadOld && (faulty(Op::Read, path) || !old.open(QIODevice::ReadOnly))) {
         r.status = AppendStatus::Unreadable;
         return Attempt::Failed;
@@ -458,9 +511,8 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
 bool deleteFile(const QString &path)
 {
     const QString host = DriveMap::toHost(path);
-    const QFileInfo fi(host);
-    // The owner's write bit stands for the read-only attribute (root may write anything).
-    if (host.isEmpty() || !fi.isFile() || !(fi.permissions() & QFileDevice::WriteOwner))
+    // A read-only file stays, as Windows keeps it (root may write anything elsewhere).
+    if (host.isEmpty() || !isPlainFile(host) || isReadOnly(host))
         return false;
     if (!QFile::remove(host))
         return false;

@@ -13,6 +13,12 @@
 #include <QThread>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellapi.h>
+#include <string>
+#endif
+
 namespace {
 
 bool fail(Launcher::Failure *failure, int number, const QString &text)
@@ -97,11 +103,7 @@ bool ProcessLauncher::run(const QString &command, Failure *failure)
 
 bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure)
 {
-#ifdef Q_OS_WIN
-    const QString host = pathText;
-#else
     const QString host = DriveMap::toHost(pathText);
-#endif
     const QFileInfo fi(host);
     if (host.isEmpty() || !fi.isFile())
         return fail(failure, 53, QStringLiteral("Datei nicht gefunden"));
@@ -119,7 +121,22 @@ bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure)
         return startThroughWine(wine, host, folder, failure);
     }
 #endif
+#ifdef Q_OS_WIN
+    // The shell starts a program as Explorer would: with its own window, a batch file through
+    // the command interpreter, a program that needs more rights with the system's question.
+    const std::wstring file = QDir::toNativeSeparators(host).toStdWString();
+    const std::wstring directory = QDir::toNativeSeparators(folder).toStdWString();
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.lpDirectory = directory.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ::ShellExecuteExW(&info) || fail(failure, 5, QStringLiteral("Start fehlgeschlagen"));
+#else
     return QProcess::startDetached(host, {}, folder) || fail(failure, 5, QStringLiteral("Start fehlgeschlagen"));
+#endif
 }
 
 QString ProcessLauncher::shortPath(const QString &pathText)

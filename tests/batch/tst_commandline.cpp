@@ -92,6 +92,14 @@ QString line(const char *stem)
     return QStringLiteral("c:\\topas\\batch\\") + QLatin1String(stem) + QStringLiteral(".SET");
 }
 
+// On Windows the program takes c: for the real drive c:, with no prefix to point it elsewhere:
+// the cases that write into drives run away from Windows only.
+#ifdef Q_OS_WIN
+#define ONLY_WITH_A_DRIVE_PREFIX() QSKIP("the program started on its own uses the real drives on Windows")
+#else
+#define ONLY_WITH_A_DRIVE_PREFIX() (void)0
+#endif
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -189,6 +197,7 @@ void TestCommandLine::saveChoosesModels_data()
 
 void TestCommandLine::saveChoosesModels()
 {
+    ONLY_WITH_A_DRIVE_PREFIX();
     QFETCH(QStringList, args);
     QFETCH(QStringList, queued);
     QFETCH(int, code);
@@ -208,6 +217,7 @@ void TestCommandLine::saveChoosesModels()
 
 void TestCommandLine::dryRunWritesNothing()
 {
+    ONLY_WITH_A_DRIVE_PREFIX();
     CliFixture f;
     for (const char *flag : {"--probe", "--dry-run"}) {
         const Run r = Cli(f.p).run({QStringLiteral("speichern"), QStringLiteral("--heute"), QLatin1String(flag)});
@@ -221,6 +231,7 @@ void TestCommandLine::dryRunWritesNothing()
 
 void TestCommandLine::sameBytesAsTheWindow()
 {
+    ONLY_WITH_A_DRIVE_PREFIX();
     MainFixture f;
     f.clock.set(QDateTime::currentDateTime());
     for (const char *name : {"Stuhl_A.mdl", "Tisch1.MDL"})
@@ -265,6 +276,7 @@ void TestCommandLine::nothingQueued_data()
 
 void TestCommandLine::nothingQueued()
 {
+    ONLY_WITH_A_DRIVE_PREFIX();
     QFETCH(QStringList, args);
     QFETCH(QString, setup);
     QFETCH(QString, said);
@@ -282,6 +294,7 @@ void TestCommandLine::nothingQueued()
 
 void TestCommandLine::lockHeldBrieflyIsWaitedFor()
 {
+    ONLY_WITH_A_DRIVE_PREFIX();
     CliFixture f;
     QLockFile other(f.p.host(QStringLiteral("c/topas/batch/batch.que.lock")));
     QVERIFY(other.tryLock());
@@ -296,6 +309,7 @@ void TestCommandLine::lockHeldBrieflyIsWaitedFor()
 
 void TestCommandLine::statusTellsWhatWaits()
 {
+    ONLY_WITH_A_DRIVE_PREFIX();
     CliFixture f;
     f.p.write(QStringLiteral("c/topas/batch/batch.que"),
               "c:\\topas\\batch\\stuhl_a.SET\r\nc:\\topas\\batch\\weg.SET\r\n");
@@ -314,6 +328,7 @@ void TestCommandLine::statusTellsWhatWaits()
 
 void TestCommandLine::interruptNamesWhatWasNotQueued()
 {
+    ONLY_WITH_A_DRIVE_PREFIX();
 #ifndef Q_OS_UNIX
     QSKIP("Ctrl+C is sent as a signal here");
 #else
@@ -346,6 +361,7 @@ void TestCommandLine::interruptNamesWhatWasNotQueued()
 
 void TestCommandLine::concurrentWritersLoseNoLine()
 {
+    ONLY_WITH_A_DRIVE_PREFIX();
     CliFixture f;
     const QString queue = f.p.host(QStringLiteral("c/topas/batch/batch.que"));
     constexpr int writers = 4, runsEach = 3, models = 8;

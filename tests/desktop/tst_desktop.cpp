@@ -283,6 +283,9 @@ void TestDesktop::desktopEntriesWhereLinuxDesktopsReadThem()
 
 void TestDesktop::desktopEntryQuotesTheProgram()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps shell links; freedesktop entries are written elsewhere only");
+#endif
     const QString entry = QString::fromUtf8(Shortcuts::desktopEntry(QStringLiteral("/opt/Mein $Programm/zerbalo 100%")));
     QVERIFY2(entry.contains(QStringLiteral("\nExec=\"/opt/Mein \\\\$Programm/zerbalo 100%%\"\n")), qPrintable(entry));
     QVERIFY2(entry.contains(QStringLiteral("\nPath=/opt/Mein $Programm\n")), qPrintable(entry));
@@ -449,16 +452,26 @@ void TestDesktop::explorerAndHomepage()
 void TestDesktop::realStartLeavesTrace()
 {
     TestPrefix p;
+#ifdef Q_OS_WIN
+    // On Windows the stand-in is a batch file, which the system starts as it starts a program.
+    p.write(QStringLiteral("c/Topas 5/tpdta.bat"), "@echo started > \"%~dp0trace.txt\"\r\n");
+    const QString program = QStringLiteral("\"C:\\topas 5\\TPDTA.BAT\"");
+#else
     p.write(QStringLiteral("c/Topas 5/tpdta.exe"), "#!/bin/sh\necho started > \"$(dirname \"$0\")/trace.txt\"\n");
     QFile::setPermissions(p.host(QStringLiteral("c/Topas 5/tpdta.exe")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString program = QStringLiteral("\"C:\\topas 5\\TPDTA.EXE\"");
+#endif
     ProcessLauncher real;
     Launcher::Failure failure;
-    QVERIFY(real.run(QStringLiteral("\"C:\\topas 5\\TPDTA.EXE\""), &failure));
+    QVERIFY2(real.run(program, &failure), qPrintable(QString::number(failure.number) + QLatin1Char(' ') + failure.description));
     QTRY_VERIFY_WITH_TIMEOUT(p.exists(QStringLiteral("c/Topas 5/trace.txt")), 10000);
     QVERIFY(!real.run(QStringLiteral("\"c:\\Topas 5\\fehlt.exe\""), &failure));
     QCOMPARE(failure.number, 53);
+#ifndef Q_OS_WIN
+    // Away from Windows there are no short names: the path itself, while the file is there.
     QCOMPARE(real.shortPath(QStringLiteral("c:\\topas 5\\tpdta.exe")), QStringLiteral("c:\\topas 5\\tpdta.exe"));
+#endif
     QVERIFY(real.shortPath(QStringLiteral("c:\\fehlt.exe")).isEmpty());
 }
 

@@ -17,12 +17,22 @@ void rewriteFromOutside(const TestPrefix &p, const QByteArray &content)
     QVERIFY(tmp.open(QIODevice::WriteOnly));
     tmp.write(content);
     tmp.close();
+#ifdef Q_OS_WIN
+    // No mv here: the test replaces the file itself, in two steps as Windows must.
+    QFile::remove(queue);
+    QVERIFY(QFile::rename(tmp.fileName(), queue));
+#else
     QCOMPARE(QProcess::execute(QStringLiteral("mv"), {tmp.fileName(), queue}), 0);
+#endif
 }
 
 void removeFromOutside(const TestPrefix &p)
 {
+#ifdef Q_OS_WIN
+    QVERIFY(QFile::remove(p.host(QStringLiteral("c/topas/batch/batch.que"))));
+#else
     QCOMPARE(QProcess::execute(QStringLiteral("rm"), {p.host(QStringLiteral("c/topas/batch/batch.que"))}), 0);
+#endif
 }
 
 // A loop that is letting events through.

@@ -312,7 +312,12 @@ void TestMainWindow::saveRunReportsFailedAndSkippedModels()
     MainFixture f;
     f.model(QStringLiteral("a.mdl"), 0);
     f.model(QStringLiteral("b.mdl"), 0);
+#ifdef Q_OS_WIN
+    // Windows cannot hold a line break in a name; a character outside Windows-1252 is as unsafe.
+    f.model(QStringLiteral("模型.mdl"), 0);
+#else
     f.model(QStringLiteral("c\nx.mdl"), 0);
+#endif
     f.p.mkdir(QStringLiteral("c/topas/batch/b.set"));
     MainWindow &w = f.start();
     w.saveJobsButton->click();
@@ -639,6 +644,9 @@ void TestMainWindow::markingFindsExactQueueName()
     w.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
 
+#ifdef Q_OS_WIN
+    return; // Windows keeps no two spellings of one name apart.
+#endif
     QFile::rename(f.p.host(QStringLiteral("c/topas/batch/batch.que")), f.p.host(QStringLiteral("c/topas/batch/BATCH.QUE")));
     w.setList->refresh();
     w.setPane->setPlainText(QStringLiteral("kept"));

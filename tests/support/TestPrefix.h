@@ -70,7 +70,18 @@ public:
         QFile f(host(rel));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    bool exists(const QString &rel) const { return QFileInfo::exists(host(rel)); }
+    bool exists(const QString &rel) const
+    {
+#ifdef Q_OS_WIN
+        // Qt answers for a shell link's target on Windows; the folder's listing tells of the link.
+        const QFileInfo fi(host(rel));
+        return QDir(fi.absolutePath())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .contains(fi.fileName(), Qt::CaseInsensitive);
+#else
+        return QFileInfo::exists(host(rel));
+#endif
+    }
 
     QTemporaryDir dir;
 };

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Cross-compiles Zerbalo and its tests for 64-bit Windows with MinGW-w64 and assembles
+# dist/zerbalo-windows/ (a folder to copy to a Windows machine and start) and
+# dist/zerbalo-windows.zip.
+#
+# Qt for Windows comes from ../shared/windows/ when it is there (unpacked once into
+# ~/.cache/qt-mingw); otherwise it is built from Debian's qt6-base source (about 45 minutes, once
+# per machine) with tools/build-qt-mingw.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+packages=(g++-mingw-w64-x86-64-posix ninja-build wine wine64 qt6-base-dev qt6-base-dev-tools
+          qt6-translations-l10n zip)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+cache=${ZERBALO_QT_MINGW_CACHE:-$HOME/.cache/qt-mingw}
+qt=$cache/qt6-mingw
+shared=$root/../shared/windows
+if [ ! -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+  mkdir -p "$cache"
+  if [ -f "$shared/qt6.4.2-mingw-w64-x86_64.tar.gz" ]; then
+    echo "Unpacking Qt for Windows into $cache"
+    tar xzf "$shared/qt6.4.2-mingw-w64-x86_64.tar.gz" -C "$cache"
+  else
+    echo "Building Qt for Windows from Debian's qt6-base source (about 45 minutes)"
+    bash "$root/tools/build-qt-mingw.sh" "$cache"
+  fi
+fi
+
+cmake -G Ninja -S . -B build-win -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DZERBALO_WERROR=ON \
+      -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" >/dev/null
+cmake --build build-win
+
+# The package: the program, the Qt and MinGW runtime, the plugins it loads, Qt's German texts.
+dist=$root/dist/zerbalo-windows
+rm -rf "$dist" "$root/dist/zerbalo-windows.zip"
+mkdir -p "$dist/platforms" "$dist/styles" "$dist/translations"
+cp build-win/src/zerbalo.exe "$dist/"
+cp "$qt"/bin/Qt6Core.dll "$qt"/bin/Qt6Gui.dll "$qt"/bin/Qt6Widgets.dll "$dist/"
+cp /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll \
+   /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll \
+   /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$dist/"
+cp "$qt"/plugins/platforms/qwindows.dll "$qt"/plugins/platforms/qoffscreen.dll "$dist/platforms/"
+cp "$qt"/plugins/styles/qwindowsvistastyle.dll "$dist/styles/"
+cp /usr/share/qt6/translations/qtbase_de.qm "$dist/translations/"
+# The tests find Qt's German texts beside themselves, as the program does.
+mkdir -p build-win/tests/translations
+cp /usr/share/qt6/translations/qtbase_de.qm build-win/tests/translations/
+(cd "$root/dist" && zip -qr zerbalo-windows.zip zerbalo-windows)
+echo "built $dist and dist/zerbalo-windows.zip"
