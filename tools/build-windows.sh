@@ -10,19 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-packages=(g++-mingw-w64-x86-64-posix ninja-build wine wine64 qt6-base-dev qt6-base-dev-tools
-          qt6-translations-l10n zip)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+tools/setup-packages.sh g++-mingw-w64-x86-64-posix ninja-build wine wine64 zip
 
 cache=${ZERBALO_QT_MINGW_CACHE:-$HOME/.cache/qt-mingw}
 qt=$cache/qt6-mingw

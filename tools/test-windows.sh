@@ -8,10 +8,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 qt=${ZERBALO_QT_MINGW_CACHE:-$HOME/.cache/qt-mingw}/qt6-mingw
 
-for p in xvfb xdotool; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null
-done
+tools/setup-packages.sh wine wine64 xvfb xdotool
 
 export WINEDEBUG=-all
 winepath_of() { echo "Z:$(echo "$1" | tr / '\\')"; }

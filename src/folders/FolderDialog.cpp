@@ -3,6 +3,7 @@
 #include "core/FolderSettings.h"
 #include "core/Workspace.h"
 #include "FileChooser.h"
+#include "platform/DialogButton.h"
 #include "platform/EscapeCloses.h"
 #include "platform/FileSystem.h"
 #include "platform/Twips.h"
@@ -34,17 +35,6 @@ QLineEdit *box(QWidget *parent, const QString &text, int t)
     return x;
 }
 
-QPushButton *button(QWidget *parent, const QString &caption, const QString &tip, int l, int t,
-                    int w, int h)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-    placeTwips(b, l, t, w, h);
-    return b;
-}
-
 } // namespace
 
 FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
@@ -70,19 +60,19 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     batchEdit = box(this, FolderSettings::initialValues()[0], 1440);
     batchEdit->setObjectName(QStringLiteral("Text1"));
     const QString folderTip = QStringLiteral("Ordner ohne Datei auswählen und OK drücken.");
-    browseBatchButton = button(this, QString(), folderTip, 5175, 1395, 600, 465);
+    browseBatchButton = dialogButton(this, QString(), folderTip, 5175, 1395, 600, 465);
     browseBatchButton->setObjectName(QStringLiteral("Command1"));
     modelsExampleLabel = label(this, QStringLiteral("c:\\topas\\models\\"), 315, 1980, 4785, 330);
     modelsExampleLabel->setObjectName(QStringLiteral("Label2"));
     modelsEdit = box(this, FolderSettings::initialValues()[1], 2340);
     modelsEdit->setObjectName(QStringLiteral("Text2"));
-    browseModelsButton = button(this, QString(), folderTip, 5175, 2295, 600, 465);
+    browseModelsButton = dialogButton(this, QString(), folderTip, 5175, 2295, 600, 465);
     browseModelsButton->setObjectName(QStringLiteral("Command2"));
     picturesExampleLabel = label(this, QStringLiteral("c:\\topas\\pictures\\"), 315, 2925, 4785, 375);
     picturesExampleLabel->setObjectName(QStringLiteral("Label3"));
     picturesEdit = box(this, FolderSettings::initialValues()[2], 3285);
     picturesEdit->setObjectName(QStringLiteral("Text3"));
-    browsePicturesButton = button(this, QString(), folderTip, 5175, 3240, 600, 465);
+    browsePicturesButton = dialogButton(this, QString(), folderTip, 5175, 3240, 600, 465);
     browsePicturesButton->setObjectName(QStringLiteral("Command3"));
     programExampleLabel = label(this, QStringLiteral("c:\\topas\\tpdta.exe"), 315, 3915, 3075, 375);
     programExampleLabel->setObjectName(QStringLiteral("Label6"));
@@ -91,7 +81,7 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     programLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     programEdit = box(this, FolderSettings::initialValues()[3], 4275);
     programEdit->setObjectName(QStringLiteral("Text4"));
-    browseProgramButton = button(this, QString(), QStringLiteral("Programm auswählen und OK drücken."), 5175, 4320,
+    browseProgramButton = dialogButton(this, QString(), QStringLiteral("Programm auswählen und OK drücken."), 5175, 4320,
                       600, 465);
     browseProgramButton->setObjectName(QStringLiteral("Command5"));
     for (QPushButton *b : {browseBatchButton, browseModelsButton, browsePicturesButton})
@@ -103,14 +93,14 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     QPalette red = errorLabel->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     errorLabel->setPalette(red);
-    renderOptionsButton = button(this, QStringLiteral("Optionen"), QStringLiteral("mehr Optionen"), 315, 5130, 4830,
+    renderOptionsButton = dialogButton(this, QStringLiteral("Optionen"), QStringLiteral("mehr Optionen"), 315, 5130, 4830,
                       465);
     renderOptionsButton->setObjectName(QStringLiteral("Command4"));
     renderOptionsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    okButton = button(this, QStringLiteral("OK"), QStringLiteral("Einstellungen speichern."), 315, 5625,
+    okButton = dialogButton(this, QStringLiteral("OK"), QStringLiteral("Einstellungen speichern."), 315, 5625,
                       2430, 465);
     okButton->setObjectName(QStringLiteral("OKButton"));
-    cancelButton = button(this, QStringLiteral("&Abbrechen"), QString(), 2790, 5625, 2340, 465);
+    cancelButton = dialogButton(this, QStringLiteral("&Abbrechen"), QString(), 2790, 5625, 2340, 465);
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     // renderOptionsButton sits over the lower part of errorLabel, as in the layout it follows.
     renderOptionsButton->raise();

@@ -5,6 +5,7 @@
 #include "core/RenderOptions.h"
 #include "core/Workspace.h"
 #include "platform/Clock.h"
+#include "platform/DialogButton.h"
 #include "platform/EscapeCloses.h"
 #include "platform/TextPane.h"
 #include "platform/Twips.h"
@@ -48,17 +49,6 @@ QLabel *keyLabel(QWidget *parent, const QString &tip, int l, int t)
     return x;
 }
 
-QPushButton *button(QWidget *parent, const QString &caption, const QString &tip, int l, int t,
-                    int w, int h)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-    placeTwips(b, l, t, w, h);
-    return b;
-}
-
 void setList(QComboBox *box, const QStringList &entries)
 {
     box->clear();
@@ -92,10 +82,10 @@ RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
     optionsFrame = new QGroupBox(QStringLiteral("Optionen"), this);
     optionsFrame->setObjectName(QStringLiteral("Frame1"));
     placeTwips(optionsFrame, 4995, 90, 4335, 4650);
-    rebuildButton = button(optionsFrame, QStringLiteral("Command4 checken"), QString(), 1620, 225, 2490, 420);
+    rebuildButton = dialogButton(optionsFrame, QStringLiteral("Command4 checken"), QString(), 1620, 225, 2490, 420);
     rebuildButton->setObjectName(QStringLiteral("Command4"));
     rebuildButton->setVisible(false);
-    takeOptionsButton = button(optionsFrame, QStringLiteral("Aktualisieren"), QString(), 1620, 900, 2490, 420);
+    takeOptionsButton = dialogButton(optionsFrame, QStringLiteral("Aktualisieren"), QString(), 1620, 900, 2490, 420);
     takeOptionsButton->setObjectName(QStringLiteral("Command2"));
     fileTypeLabel = keyLabel(optionsFrame, QStringLiteral("Dateiformat"), 180, 1440);
     fileTypeLabel->setObjectName(QStringLiteral("Label1"));
@@ -117,13 +107,13 @@ RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
     compressionLabel->setObjectName(QStringLiteral("Label5"));
     compressionBox = combo(optionsFrame, 1620, 3015);
     compressionBox->setObjectName(QStringLiteral("Combo5"));
-    okButton = button(optionsFrame, QStringLiteral("OK"), QStringLiteral("Einstellungen speichern"), 1665, 3420,
+    okButton = dialogButton(optionsFrame, QStringLiteral("OK"), QStringLiteral("Einstellungen speichern"), 1665, 3420,
                       2490, 510);
     okButton->setObjectName(QStringLiteral("Command1"));
-    cancelButton = button(optionsFrame, QStringLiteral("&Abbrechen"),
+    cancelButton = dialogButton(optionsFrame, QStringLiteral("&Abbrechen"),
                       QStringLiteral("Abbrechen und Fenster schliessen"), 1665, 3960, 2490, 510);
     cancelButton->setObjectName(QStringLiteral("Command3"));
-    showFileButton = button(optionsFrame, QStringLiteral("< &INI"), QStringLiteral("Gespeicherte INI-Datei anzeigen"),
+    showFileButton = dialogButton(optionsFrame, QStringLiteral("< &INI"), QStringLiteral("Gespeicherte INI-Datei anzeigen"),
                       135, 4050, 510, 375);
     showFileButton->setObjectName(QStringLiteral("Command5"));
 
