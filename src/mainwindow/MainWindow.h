@@ -136,7 +136,8 @@ public:
     void cancelLoop() override;
 
     void showQueueStatus();
-    // Label6 alone: whether batch.que is there and how many entries wait; true when it is there.
+    // The queue status label alone: whether batch.que is there and how many entries wait; true
+    // when it is there.
     bool showQueueLabel();
     // Follows batch.que while the window is open (changed by Topas or another writer).
     void followQueue();

@@ -82,8 +82,10 @@ RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
     optionsFrame = new QGroupBox(QStringLiteral("Optionen"), this);
     optionsFrame->setObjectName(QStringLiteral("Frame1"));
     placeTwips(optionsFrame, 4995, 90, 4335, 4650);
-    rebuildButton = dialogButton(optionsFrame, QStringLiteral("Command4 checken"), QString(), 1620, 225, 2490, 420);
+    // Never shown: pressed from code to rebuild the lists. Its caption is its name and a word.
+    rebuildButton = dialogButton(optionsFrame, QString(), QString(), 1620, 225, 2490, 420);
     rebuildButton->setObjectName(QStringLiteral("Command4"));
+    rebuildButton->setText(rebuildButton->objectName() + QStringLiteral(" checken"));
     rebuildButton->setVisible(false);
     takeOptionsButton = dialogButton(optionsFrame, QStringLiteral("Aktualisieren"), QString(), 1620, 900, 2490, 420);
     takeOptionsButton->setObjectName(QStringLiteral("Command2"));
