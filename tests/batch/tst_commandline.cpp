@@ -13,11 +13,38 @@
 #ifdef Q_OS_UNIX
 #include <sys/types.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 // The real executable, started without a display, on a test prefix: the program is copied into
 // c:\prog of the prefix, so that it finds its settings files there as it would beside itself.
 namespace {
+
+// Where drive x: of the prefix lies for the program started on its own: "x:\" away from
+// Windows (Wine's drive map), the folder itself on Windows, where the program uses real drives.
+QString drive(const TestPrefix &p, char letter)
+{
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(p.host(QString(QLatin1Char(letter)))) + QLatin1Char('\\');
+#else
+    Q_UNUSED(p);
+    return QLatin1Char(letter) + QStringLiteral(":\\");
+#endif
+}
+
+// Texts of the cases name drives as "{c}" and "{d}".
+QString expand(const TestPrefix &p, QString text)
+{
+    return text.replace(QStringLiteral("{c}"), drive(p, 'c')).replace(QStringLiteral("{d}"), drive(p, 'd'));
+}
+
+QStringList expand(const TestPrefix &p, QStringList texts)
+{
+    for (QString &t : texts)
+        t = expand(p, t);
+    return texts;
+}
 
 struct Run {
     int code = -1;
@@ -45,7 +72,7 @@ public:
         env.insert(QStringLiteral("WINEPREFIX"), m_prefix.dir.path());
         env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
         p->setProcessEnvironment(env);
-        p->start(m_exe, args);
+        p->start(m_exe, expand(m_prefix, args));
         return p;
     }
 
@@ -56,7 +83,10 @@ public:
         if (!p->waitForFinished(60000))
             return r;
         r.code = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
-        r.out = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // Lines end with CR LF on Windows, as text written there does.
+        r.out = QString::fromUtf8(p->readAllStandardOutput())
+                    .remove(QLatin1Char('\r'))
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         r.err = QString::fromUtf8(p->readAllStandardError());
         return r;
     }
@@ -79,6 +109,11 @@ struct CliFixture {
             p.write(QStringLiteral("c/topas/models/") + QLatin1String(name), "m", now);
         p.write(QStringLiteral("c/topas/models/Regal.mdl"), "m", now.addDays(-6));
         p.write(QStringLiteral("c/topas/models/notes.txt"), "n", now);
+        // The folders in the program's own form, as the folder dialog's OK writes them.
+        p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"),
+                expand(p, QStringLiteral("{c}topas\\batch\\\r\n{c}topas\\models\\\r\n{c}topas\\pictures\\\r\n"
+                                         "{c}topas\\tpdta.exe\r\n#Zerbalo: Batch, Modelle, Bilder, Programm\r\n"))
+                    .toLocal8Bit());
     }
     QStringList setFiles() const
     {
@@ -89,16 +124,9 @@ struct CliFixture {
 
 QString line(const char *stem)
 {
-    return QStringLiteral("c:\\topas\\batch\\") + QLatin1String(stem) + QStringLiteral(".SET");
+    return QStringLiteral("{c}topas\\batch\\") + QLatin1String(stem) + QStringLiteral(".SET");
 }
 
-// On Windows the program takes c: for the real drive c:, with no prefix to point it elsewhere:
-// the cases that write into drives run away from Windows only.
-#ifdef Q_OS_WIN
-#define ONLY_WITH_A_DRIVE_PREFIX() QSKIP("the program started on its own uses the real drives on Windows")
-#else
-#define ONLY_WITH_A_DRIVE_PREFIX() (void)0
-#endif
 
 } // namespace
 
@@ -187,17 +215,16 @@ void TestCommandLine::saveChoosesModels_data()
                                            << QStringList{line("tisch1")} << 0;
     QTest::newRow("by name, any case") << QStringList{"speichern", "stuhl_a.mdl", "REGAL.MDL"}
                                        << QStringList{line("regal"), line("stuhl_a")} << 0;
-    QTest::newRow("by path text") << QStringList{"speichern", "c:\\topas\\models\\Sofa.mdl"}
+    QTest::newRow("by path text") << QStringList{"speichern", "{c}topas\\models\\Sofa.mdl"}
                                   << QStringList{line("sofa")} << 0;
     QTest::newRow("a name not there") << QStringList{"speichern", "Sofa.mdl", "fehlt.mdl"}
                                       << QStringList{line("sofa")} << 1;
-    QTest::newRow("other models folder") << QStringList{"speichern", "--alle", "--modelle", "d:\\andere"}
+    QTest::newRow("other models folder") << QStringList{"speichern", "--alle", "--modelle", "{d}andere"}
                                          << QStringList{line("x")} << 0;
 }
 
 void TestCommandLine::saveChoosesModels()
 {
-    ONLY_WITH_A_DRIVE_PREFIX();
     QFETCH(QStringList, args);
     QFETCH(QStringList, queued);
     QFETCH(int, code);
@@ -205,10 +232,10 @@ void TestCommandLine::saveChoosesModels()
     f.p.write(QStringLiteral("d/andere/X.mdl"), "m");
     const Run r = Cli(f.p).run(args);
     QCOMPARE(r.code, code);
-    QCOMPARE(r.out, queued);
+    QCOMPARE(r.out, expand(f.p, queued));
     QByteArray queue;
-    for (const QString &l : queued)
-        queue += l.toLatin1() + "\r\n";
+    for (const QString &l : expand(f.p, queued))
+        queue += l.toLocal8Bit() + "\r\n";
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), queue);
     QCOMPARE(f.setFiles().size(), queued.size());
     if (code == 1)
@@ -217,12 +244,11 @@ void TestCommandLine::saveChoosesModels()
 
 void TestCommandLine::dryRunWritesNothing()
 {
-    ONLY_WITH_A_DRIVE_PREFIX();
     CliFixture f;
     for (const char *flag : {"--probe", "--dry-run"}) {
         const Run r = Cli(f.p).run({QStringLiteral("speichern"), QStringLiteral("--heute"), QLatin1String(flag)});
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.out, QStringList({line("sofa"), line("stuhl_a"), line("tisch1")}));
+        QCOMPARE(r.out, expand(f.p, {line("sofa"), line("stuhl_a"), line("tisch1")}));
         QVERIFY(r.err.contains(QStringLiteral("Probe: nichts geschrieben.")));
         QVERIFY(f.setFiles().isEmpty());
         QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
@@ -231,7 +257,10 @@ void TestCommandLine::dryRunWritesNothing()
 
 void TestCommandLine::sameBytesAsTheWindow()
 {
-    ONLY_WITH_A_DRIVE_PREFIX();
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the window under test sees the drives through the test's prefix, the program started on "
+          "its own the real folders: their set files name different paths");
+#endif
     MainFixture f;
     f.clock.set(QDateTime::currentDateTime());
     for (const char *name : {"Stuhl_A.mdl", "Tisch1.MDL"})
@@ -266,8 +295,8 @@ void TestCommandLine::nothingQueued_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("said");
-    QTest::newRow("batch folder missing") << QStringList{"speichern", "--heute", "--batch", "c:\\nirgends"} << ""
-                                          << "Batch-Ordner nicht gefunden: c:\\nirgends\\";
+    QTest::newRow("batch folder missing") << QStringList{"speichern", "--heute", "--batch", "{c}nirgends"} << ""
+                                          << "Batch-Ordner nicht gefunden: {c}nirgends\\";
     QTest::newRow("queue cannot be replaced") << QStringList{"speichern", "--heute"} << "queue folder"
                                               << "3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen";
     QTest::newRow("queue locked") << QStringList{"speichern", "Sofa.mdl"} << "locked"
@@ -276,7 +305,6 @@ void TestCommandLine::nothingQueued_data()
 
 void TestCommandLine::nothingQueued()
 {
-    ONLY_WITH_A_DRIVE_PREFIX();
     QFETCH(QStringList, args);
     QFETCH(QString, setup);
     QFETCH(QString, said);
@@ -289,12 +317,11 @@ void TestCommandLine::nothingQueued()
     const Run r = Cli(f.p).run(args);
     QCOMPARE(r.code, 3);
     QVERIFY(r.out.isEmpty());
-    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QVERIFY2(r.err.contains(expand(f.p, said)), qPrintable(r.err));
 }
 
 void TestCommandLine::lockHeldBrieflyIsWaitedFor()
 {
-    ONLY_WITH_A_DRIVE_PREFIX();
     CliFixture f;
     QLockFile other(f.p.host(QStringLiteral("c/topas/batch/batch.que.lock")));
     QVERIFY(other.tryLock());
@@ -304,31 +331,29 @@ void TestCommandLine::lockHeldBrieflyIsWaitedFor()
     other.unlock();
     QVERIFY(p->waitForFinished(30000));
     QCOMPARE(p->exitCode(), 0);
-    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), line("sofa").toLatin1() + "\r\n");
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), expand(f.p, line("sofa")).toLocal8Bit() + "\r\n");
 }
 
 void TestCommandLine::statusTellsWhatWaits()
 {
-    ONLY_WITH_A_DRIVE_PREFIX();
     CliFixture f;
     f.p.write(QStringLiteral("c/topas/batch/batch.que"),
-              "c:\\topas\\batch\\stuhl_a.SET\r\nc:\\topas\\batch\\weg.SET\r\n");
+              expand(f.p, QStringLiteral("{c}topas\\batch\\stuhl_a.SET\r\n{c}topas\\batch\\weg.SET\r\n")).toLocal8Bit());
     f.p.write(QStringLiteral("c/topas/batch/stuhl_a.set"), "s");
     f.p.write(QStringLiteral("c/topas/batch/liegt.set"), "s");
     const Run r = Cli(f.p).run({QStringLiteral("status")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringList({"Batch-Ordner: c:\\topas\\batch\\", "Modell-Ordner: c:\\topas\\models\\",
-                                 "Bilder-Ordner: c:\\topas\\pictures\\", "Programm: c:\\topas\\tpdta.exe",
+    QCOMPARE(r.out, expand(f.p, {"Batch-Ordner: {c}topas\\batch\\", "Modell-Ordner: {c}topas\\models\\",
+                                 "Bilder-Ordner: {c}topas\\pictures\\", "Programm: {c}topas\\tpdta.exe",
                                  "FileType TGA", "AspectRatio 3x4", "Resolution 640x480", "BitDepth 32 - bits(RGBA)",
-                                 "Compression On", "batch.que: 2 Einträge", "  c:\\topas\\batch\\stuhl_a.SET",
-                                 "  c:\\topas\\batch\\weg.SET", "Set-Dateien ohne Eintrag in batch.que: 1",
-                                 "  c:\\topas\\batch\\liegt.set", "Einträge ohne Set-Datei: 1",
-                                 "  c:\\topas\\batch\\weg.SET"}));
+                                 "Compression On", "batch.que: 2 Einträge", "  {c}topas\\batch\\stuhl_a.SET",
+                                 "  {c}topas\\batch\\weg.SET", "Set-Dateien ohne Eintrag in batch.que: 1",
+                                 "  {c}topas\\batch\\liegt.set", "Einträge ohne Set-Datei: 1",
+                                 "  {c}topas\\batch\\weg.SET"}));
 }
 
 void TestCommandLine::interruptNamesWhatWasNotQueued()
 {
-    ONLY_WITH_A_DRIVE_PREFIX();
 #ifndef Q_OS_UNIX
     QSKIP("Ctrl+C is sent as a signal here");
 #else
@@ -361,7 +386,6 @@ void TestCommandLine::interruptNamesWhatWasNotQueued()
 
 void TestCommandLine::concurrentWritersLoseNoLine()
 {
-    ONLY_WITH_A_DRIVE_PREFIX();
     CliFixture f;
     const QString queue = f.p.host(QStringLiteral("c/topas/batch/batch.que"));
     constexpr int writers = 4, runsEach = 3, models = 8;
@@ -374,7 +398,7 @@ void TestCommandLine::concurrentWritersLoseNoLine()
     QStringList appended;
     const auto startRun = [&](int w) {
         running[w].reset(cli.start({QStringLiteral("speichern"), QStringLiteral("--alle"), QStringLiteral("--modelle"),
-                                    QStringLiteral("d:\\w%1").arg(w)}));
+                                    QStringLiteral("{d}w%1").arg(w)}));
         --runsLeft[w];
     };
     running.resize(writers);
@@ -395,12 +419,21 @@ void TestCommandLine::concurrentWritersLoseNoLine()
         const qsizetype end = all.indexOf('\n');
         if (end < 0)
             return;
-        consumed << QString::fromLatin1(all.left(end).trimmed());
         QFile out(queue + QStringLiteral(".consumer"));
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(all.mid(end + 1));
         out.close();
-        QVERIFY(::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(queue).constData()) == 0);
+#ifdef Q_OS_WIN
+        const bool replaced = ::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(out.fileName()).utf16()),
+                                            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(queue).utf16()),
+                                            MOVEFILE_REPLACE_EXISTING);
+#else
+        const bool replaced =
+            ::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(queue).constData()) == 0;
+#endif
+        // Taken off only once the queue no longer holds it.
+        if (replaced)
+            consumed << QString::fromLatin1(all.left(end).trimmed());
     };
     QElapsedTimer clock;
     clock.start();
@@ -413,7 +446,8 @@ void TestCommandLine::concurrentWritersLoseNoLine()
                 continue;
             }
             QCOMPARE(p->exitCode(), 0);
-            for (const QString &l : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            const QString out = QString::fromUtf8(p->readAllStandardOutput()).remove(QLatin1Char('\r'));
+            for (const QString &l : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 appended << l;
             if (runsLeft[w] > 0) {
                 startRun(w);
