@@ -24,9 +24,11 @@
 #include <io.h>
 #endif
 
-namespace CommandLine {
+namespace CommandLine
+{
 
-namespace {
+namespace
+{
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -202,7 +204,8 @@ SharedState settingsFor(const Options &o, QTextStream &err)
 // A model argument that names its folder: "c:\modelle\a.mdl".
 bool isPathText(const QString &model)
 {
-    return model.contains(QLatin1Char('\\')) || model.contains(QLatin1Char('/')) || model.contains(QLatin1Char(':'));
+    return model.contains(QLatin1Char('\\')) || model.contains(QLatin1Char('/')) ||
+           model.contains(QLatin1Char(':'));
 }
 
 int save(const Options &o, QTextStream &out, QTextStream &err)
@@ -239,7 +242,8 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         for (int i = 0; i < entries.size(); ++i)
             byName.insert(DriveMap::lowerKey(entries[i]), i);
         for (const QString &m : o.models) {
-            const QString name = isPathText(m) ? m.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1) : m;
+            const QString name =
+                isPathText(m) ? m.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1) : m;
             const auto it = byName.constFind(DriveMap::lowerKey(name));
             if (it == byName.constEnd()) {
                 err << "Modell nicht gefunden: " << m << '\n';
@@ -323,7 +327,8 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     }
     const QueueAppend q = QueueAppend::append(s.batchFolder, r.newLines);
     switch (q.outcome) {
-    case QueueAppend::Outcome::Saved: break;
+    case QueueAppend::Outcome::Saved:
+        break;
     case QueueAppend::Outcome::FolderMissing:
         return notQueued(QStringLiteral("Batch-Ordner nicht gefunden: ") + s.batchFolder);
     case QueueAppend::Outcome::Unreadable:

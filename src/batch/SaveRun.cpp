@@ -100,7 +100,8 @@ QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLi
     case Fs::AppendStatus::Locked:
         q.outcome = Outcome::Locked;
         return q;
-    case Fs::AppendStatus::Saved: break;
+    case Fs::AppendStatus::Saved:
+        break;
     }
     q.outcome = Outcome::Saved;
     // The pane shows the whole queue when it is small enough to show; otherwise the new lines.
@@ -120,11 +121,13 @@ QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLi
 
 QString QueueAppend::lockedMessage()
 {
-    return QStringLiteral("batch.que wird von einem anderen Programm geschrieben (batch.que.lock) und wurde nicht "
-                          "geändert");
+    return QStringLiteral(
+        "batch.que wird von einem anderen Programm geschrieben (batch.que.lock) und wurde nicht "
+        "geändert");
 }
 
-namespace QueueText {
+namespace QueueText
+{
 
 QString decode(const QByteArray &bytes)
 {

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace SetNames {
+namespace SetNames
+{
 
 QString modelStem(const QString &entry)
 {
@@ -133,7 +134,8 @@ int progressPercent(int i, int n)
     return int(whole);
 }
 
-namespace {
+namespace
+{
 
 // Windows opens a device, not a file, for these names, with any extension ("con.set",
 // "NUL.txt.set"); Topas would hang on such a set file.
@@ -146,7 +148,8 @@ bool isDeviceName(const QString &stem)
                                       QStringLiteral("nul")};
     if (fixed.contains(base))
         return true;
-    return base.size() == 4 && (base.startsWith(QLatin1String("com")) || base.startsWith(QLatin1String("lpt"))) &&
+    return base.size() == 4 &&
+           (base.startsWith(QLatin1String("com")) || base.startsWith(QLatin1String("lpt"))) &&
            base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
 }
 

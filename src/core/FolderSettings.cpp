@@ -4,7 +4,8 @@
 #include "TextLines.h"
 #include "platform/FileSystem.h"
 
-namespace FolderSettings {
+namespace FolderSettings
+{
 
 QString filePath()
 {
@@ -14,14 +15,16 @@ QString filePath()
 const QStringList &initialValues()
 {
     static const QStringList values = {QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("d:\\models\\"),
-                                       QStringLiteral("d:\\pictures\\"), QStringLiteral("c:\\topas\\tpdta.exe")};
+                                       QStringLiteral("d:\\pictures\\"),
+                                       QStringLiteral("c:\\topas\\tpdta.exe")};
     return values;
 }
 
 const QStringList &fallbackValues()
 {
-    static const QStringList values = {QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("c:\\topas\\models\\"),
-                                       QStringLiteral("c:\\topas\\pictures\\"), QStringLiteral("c:\\topas\\tpdta.exe")};
+    static const QStringList values = {
+        QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("c:\\topas\\models\\"),
+        QStringLiteral("c:\\topas\\pictures\\"), QStringLiteral("c:\\topas\\tpdta.exe")};
     return values;
 }
 
@@ -97,15 +100,25 @@ void applyLine(SharedState &s, const QString &line, int position)
     if (recognised)
         return;
     switch (position) {
-    case 1: s.batchFolder = folder; break;
-    case 2: s.modelsFolder = folder; break;
-    case 3: s.picturesFolder = folder; break;
-    case 4: s.programPath = line; break;
-    default: break;
+    case 1:
+        s.batchFolder = folder;
+        break;
+    case 2:
+        s.modelsFolder = folder;
+        break;
+    case 3:
+        s.picturesFolder = folder;
+        break;
+    case 4:
+        s.programPath = line;
+        break;
+    default:
+        break;
     }
 }
 
-namespace {
+namespace
+{
 
 // The four values by position; a blank one leaves its variable as it is.
 void applyByPosition(SharedState &s, const QStringList &values)
@@ -129,7 +142,8 @@ QStringList read(SharedState &s)
     const TextLines::SettingsFile file = TextLines::readSettingsFile(filePath());
     QStringList notes;
     if (file.skippedLines > 0)
-        notes << QStringLiteral("BatchOrdner_Optionen.txt: %1 zu lange Zeile(n) übersprungen").arg(file.skippedLines);
+        notes << QStringLiteral("BatchOrdner_Optionen.txt: %1 zu lange Zeile(n) übersprungen")
+                     .arg(file.skippedLines);
     const QStringList &lines = file.lines;
     if (lines.size() >= 5 && lines[4] == ownFormMark()) {
         applyByPosition(s, lines.mid(0, 4));
@@ -140,14 +154,12 @@ QStringList read(SharedState &s)
     return notes;
 }
 
-QByteArray bytes(const QString &batch, const QString &models, const QString &pictures,
-                 const QString &program)
+QByteArray bytes(const QString &batch, const QString &models, const QString &pictures, const QString &program)
 {
     return TextLines::join({batch, models, pictures, program, ownFormMark()});
 }
 
-bool write(const QString &batch, const QString &models, const QString &pictures,
-           const QString &program)
+bool write(const QString &batch, const QString &models, const QString &pictures, const QString &program)
 {
     return Fs::writeFileAtomic(filePath(), bytes(batch, models, pictures, program));
 }

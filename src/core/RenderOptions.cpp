@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <array>
 
-namespace {
+namespace
+{
 
 struct KeyWord {
     const char *word;
@@ -31,7 +32,8 @@ const std::array<KeyWord, 8> keyWords = {{
 
 } // namespace
 
-namespace RenderOptions {
+namespace RenderOptions
+{
 
 QString filePath()
 {
@@ -69,11 +71,13 @@ QStringList read(SharedState &s)
     const QString folder = AppInfo::programFolder() + QLatin1Char('\\');
     if (!Fs::folderExists(folder))
         Fs::createFolder(folder);
-    const TextLines::SettingsFile file = TextLines::readSettingsFile(folder + QStringLiteral("Batch_Optionen.ini"));
+    const TextLines::SettingsFile file =
+        TextLines::readSettingsFile(folder + QStringLiteral("Batch_Optionen.ini"));
     int refused = 0;
     for (const QString &line : file.lines) {
         // A control character (NUL, ESC, VT ...) would be copied into every set file.
-        if (std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
+        if (std::any_of(line.begin(), line.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
             ++refused;
             continue;
         }
@@ -82,7 +86,8 @@ QStringList read(SharedState &s)
     applyDefaultOptions(s);
     QStringList notes;
     if (file.skippedLines > 0)
-        notes << QStringLiteral("Batch_Optionen.ini: %1 zu lange Zeile(n) übersprungen").arg(file.skippedLines);
+        notes
+            << QStringLiteral("Batch_Optionen.ini: %1 zu lange Zeile(n) übersprungen").arg(file.skippedLines);
     if (refused > 0)
         notes << QStringLiteral("Batch_Optionen.ini: %1 Zeile(n) mit Steuerzeichen verworfen").arg(refused);
     return notes;
@@ -90,10 +95,8 @@ QStringList read(SharedState &s)
 
 QByteArray bytes(const SharedState &s)
 {
-    return TextLines::join({sectionLine(), s.fileTypeKey + s.fileType,
-                            s.aspectRatioKey + s.aspectRatio,
-                            s.resolutionKey + s.resolution,
-                            s.bitDepthKey + s.bitDepth,
+    return TextLines::join({sectionLine(), s.fileTypeKey + s.fileType, s.aspectRatioKey + s.aspectRatio,
+                            s.resolutionKey + s.resolution, s.bitDepthKey + s.bitDepth,
                             s.compressionKey + s.compression});
 }
 

@@ -2,7 +2,8 @@
 
 #include "platform/FileSystem.h"
 
-namespace ExternalPrograms {
+namespace ExternalPrograms
+{
 
 QString homepage()
 {
@@ -27,9 +28,11 @@ QString explorerCommand(const QString &modelsFolder)
 QString topasQuestion(const QString &programPath)
 {
     return programPath + QStringLiteral("\r\n\r\n") +
-           QStringLiteral("Achtung: Einstellungen beachten (>Neustart. Alle offenen Dokumente vorher beenden.)\r\n") +
-           QStringLiteral("Siehe Programmdatei tpdta.exe, rechte Maustaste, Eigenschaften, Programme, Erweitert, "
-                          "MS-DOS-Modus, Konfiguration)\r\n") +
+           QStringLiteral(
+               "Achtung: Einstellungen beachten (>Neustart. Alle offenen Dokumente vorher beenden.)\r\n") +
+           QStringLiteral(
+               "Siehe Programmdatei tpdta.exe, rechte Maustaste, Eigenschaften, Programme, Erweitert, "
+               "MS-DOS-Modus, Konfiguration)\r\n") +
            QStringLiteral("Wegen Speicherbedarf Programm allein starten.\r\n\r\n") +
            QStringLiteral("Beenden und CAD-Programm starten?\r\n");
 }
@@ -37,9 +40,11 @@ QString topasQuestion(const QString &programPath)
 QString setupQuestion(const QString &programPath)
 {
     return programPath + QStringLiteral(" Setup.exe\r\n\r\n") +
-           QStringLiteral("Achtung: Einstellungen beachten. (>Neustart. Alle offenen Dokumente vorher beenden.)\r\n") +
-           QStringLiteral("Siehe Programmdatei setup.exe, rechte Maustaste, Eigenschaften, Programme, Erweitert, "
-                          "MS-DOS-Modus, Konfiguration)\r\n\r\n") +
+           QStringLiteral(
+               "Achtung: Einstellungen beachten. (>Neustart. Alle offenen Dokumente vorher beenden.)\r\n") +
+           QStringLiteral(
+               "Siehe Programmdatei setup.exe, rechte Maustaste, Eigenschaften, Programme, Erweitert, "
+               "MS-DOS-Modus, Konfiguration)\r\n\r\n") +
            QStringLiteral("CAD-Setup-Programm starten?\r\n");
 }
 

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 QString g_root;
 }
 
-namespace ShellFolders {
+namespace ShellFolders
+{
 
 QString path(const QString &name)
 {
@@ -20,9 +22,11 @@ QString path(const QString &name)
         host = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     } else if (name == QLatin1String("Startup")) {
 #ifdef Q_OS_WIN
-        host = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + QStringLiteral("/Startup");
+        host = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
+               QStringLiteral("/Startup");
 #else
-        host = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+        host = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/autostart");
 #endif
     } else if (name == QLatin1String("Programs")) {
         // Windows: the start menu's "Programme"; elsewhere the applications menu's folder.

@@ -10,10 +10,10 @@
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -22,7 +22,8 @@
 
 #include <numeric>
 
-namespace {
+namespace
+{
 const char *const headers[7] = {"Dateiname", "Größe", "erstellt", "Dateiformat", "geändert", "Nr.", "Len"};
 }
 
@@ -98,7 +99,8 @@ DetailsWindow::DetailsWindow(Workspace &workspace, QWidget *parent)
     detailsView->header()->setSectionsClickable(true);
     detailsView->header()->setStretchLastSection(false);
     detailsView->setColumnHidden(6, true);
-    connect(detailsView->header(), &QHeaderView::sectionClicked, this, [this](int s) { sortByColumn(s + 1); });
+    connect(detailsView->header(), &QHeaderView::sectionClicked, this,
+            [this](int s) { sortByColumn(s + 1); });
 
     handBackButton = new QPushButton(QStringLiteral("Auswählen + Fenster &schliessen"), this);
     handBackButton->setObjectName(QStringLiteral("Command1"));
@@ -176,7 +178,8 @@ QStringList DetailsWindow::columnTexts(int column) const
 void DetailsWindow::resort()
 {
     if (m_sorted)
-        model->setOrder(DetailRows::sortedOrder(model->rows(), model->order(), m_sortKey, m_ascending, false));
+        model->setOrder(
+            DetailRows::sortedOrder(model->rows(), model->order(), m_sortKey, m_ascending, false));
 }
 
 void DetailsWindow::markSelectedModels()
@@ -273,7 +276,8 @@ void DetailsWindow::handBack()
     hide();
 }
 
-namespace {
+namespace
+{
 // Tenths of the list's width for the first five columns.
 constexpr int columnTenths[5] = {3, 2, 2, 1, 2};
 } // namespace
@@ -313,4 +317,3 @@ void DetailsWindow::focusMoved(QWindow *previous, QWindow *now)
     if (now && now == windowHandle() && previous && previous != now)
         markSelectedModels();
 }
-

@@ -1,8 +1,8 @@
 #include "FolderDialog.h"
 
+#include "FileChooser.h"
 #include "core/FolderSettings.h"
 #include "core/Workspace.h"
-#include "FileChooser.h"
 #include "platform/DialogButton.h"
 #include "platform/EscapeCloses.h"
 #include "platform/FileSystem.h"
@@ -17,7 +17,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-namespace {
+namespace
+{
 
 const QString folderPreset = QStringLiteral("Nur Ordner öffnen, danach Öffnen drücken");
 
@@ -38,7 +39,7 @@ QLineEdit *box(QWidget *parent, const QString &text, int t)
 } // namespace
 
 FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
-    : QDialog(parent), m_workspace(workspace)
+    : UnloadingDialog(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(QStringLiteral("Batch Optionen"));
@@ -81,8 +82,8 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     programLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     programEdit = box(this, FolderSettings::initialValues()[3], 4275);
     programEdit->setObjectName(QStringLiteral("Text4"));
-    browseProgramButton = dialogButton(this, QString(), QStringLiteral("Programm auswählen und OK drücken."), 5175, 4320,
-                      600, 465);
+    browseProgramButton = dialogButton(this, QString(), QStringLiteral("Programm auswählen und OK drücken."),
+                                       5175, 4320, 600, 465);
     browseProgramButton->setObjectName(QStringLiteral("Command5"));
     for (QPushButton *b : {browseBatchButton, browseModelsButton, browsePicturesButton})
         b->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -93,12 +94,12 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     QPalette red = errorLabel->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     errorLabel->setPalette(red);
-    renderOptionsButton = dialogButton(this, QStringLiteral("Optionen"), QStringLiteral("mehr Optionen"), 315, 5130, 4830,
-                      465);
+    renderOptionsButton =
+        dialogButton(this, QStringLiteral("Optionen"), QStringLiteral("mehr Optionen"), 315, 5130, 4830, 465);
     renderOptionsButton->setObjectName(QStringLiteral("Command4"));
     renderOptionsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     okButton = dialogButton(this, QStringLiteral("OK"), QStringLiteral("Einstellungen speichern."), 315, 5625,
-                      2430, 465);
+                            2430, 465);
     okButton->setObjectName(QStringLiteral("OKButton"));
     cancelButton = dialogButton(this, QStringLiteral("&Abbrechen"), QString(), 2790, 5625, 2340, 465);
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
@@ -128,7 +129,10 @@ void FolderDialog::load()
 void FolderDialog::browse(QPushButton *button)
 {
     const bool program = button == browseProgramButton;
-    QLineEdit *target = button == browseBatchButton ? batchEdit : button == browseModelsButton ? modelsEdit : button == browsePicturesButton ? picturesEdit : programEdit;
+    QLineEdit *target = button == browseBatchButton      ? batchEdit
+                        : button == browseModelsButton   ? modelsEdit
+                        : button == browsePicturesButton ? picturesEdit
+                                                         : programEdit;
     FileChooser::Request r;
     r.initialFolder = target->text();
     if (program) {
@@ -140,9 +144,9 @@ void FolderDialog::browse(QPushButton *button)
     } else {
         r.presetName = folderPreset;
         r.title = QStringLiteral("Nur Ordner öffnen.");
-        const QString patterns = button == browseBatchButton   ? QStringLiteral("*.que;*.set")
+        const QString patterns = button == browseBatchButton    ? QStringLiteral("*.que;*.set")
                                  : button == browseModelsButton ? QStringLiteral("*.mdl")
-                                                      : QStringLiteral("*.tga;*.bmp;*.tif");
+                                                                : QStringLiteral("*.tga;*.bmp;*.tif");
         r.filters = {{QStringLiteral("Modelle (") + patterns + QLatin1Char(')'), patterns},
                      {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
         r.selectedFilter = 2;
@@ -172,16 +176,16 @@ void FolderDialog::saveFolders()
     }
     for (QLineEdit *b : {batchEdit, modelsEdit, picturesEdit})
         b->setText(FolderSettings::asFolder(b->text()));
-    const bool saved =
-        FolderSettings::write(batchEdit->text(), modelsEdit->text(), picturesEdit->text(), programEdit->text());
+    const bool saved = FolderSettings::write(batchEdit->text(), modelsEdit->text(), picturesEdit->text(),
+                                             programEdit->text());
     SharedState &s = m_workspace.sharedState();
     s.batchFolder = batchEdit->text();
     s.modelsFolder = modelsEdit->text();
     s.picturesFolder = picturesEdit->text();
     // Until a save succeeds, the confirmed values stand in for the stale file.
-    s.unsavedFolders = saved ? QStringList()
-                             : QStringList{batchEdit->text(), modelsEdit->text(), picturesEdit->text(),
-                                           programEdit->text()};
+    s.unsavedFolders =
+        saved ? QStringList()
+              : QStringList{batchEdit->text(), modelsEdit->text(), picturesEdit->text(), programEdit->text()};
     errorLabel->clear();
     const QString missingFolder = QStringLiteral("      Pfad nicht gefunden!");
     for (QLineEdit *b : {batchEdit, modelsEdit, picturesEdit})
@@ -193,22 +197,3 @@ void FolderDialog::saveFolders()
         errorLabel->setText(QStringLiteral("Speichern fehlgeschlagen: ") + FolderSettings::filePath());
     m_workspace.showFolders();
 }
-
-void FolderDialog::unload()
-{
-    emit unloaded();
-    hide();
-    deleteLater();
-}
-
-void FolderDialog::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    unload();
-}
-
-void FolderDialog::reject()
-{
-    unload();
-}
-

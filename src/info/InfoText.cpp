@@ -5,7 +5,8 @@
 
 #include <QStringList>
 
-namespace InfoText {
+namespace InfoText
+{
 
 QString copyrightLine()
 {
@@ -25,7 +26,8 @@ QString text()
         QStringLiteral("Gestartet wird die fertig erstellte Batch-Datei im Topas-Programm. "),
         QStringLiteral("Siehe dort im Menü unter >Files >Process Batch Jobs. "),
         QString(),
-        QStringLiteral("In der Menü-Option >Files >Setup Batch Job   kann evtl. der Auftrag ergänzt werden. "),
+        QStringLiteral(
+            "In der Menü-Option >Files >Setup Batch Job   kann evtl. der Auftrag ergänzt werden. "),
         QString(),
         QString(),
         copyrightLine(),

@@ -31,22 +31,21 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 constexpr int clientWidth = 10695;
 constexpr int clientHeight = 8820;
 constexpr int statusHeight = 330;
 
-template <class W>
-W *make(QWidget *parent, int l, int t, int w, int h)
+template <class W> W *make(QWidget *parent, int l, int t, int w, int h)
 {
     auto *x = new W(parent);
     placeTwips(x, l, t, w, h);
     return x;
 }
 
-QPushButton *button(QWidget *parent, const QString &caption, const QString &tip, int l,
-                    int t, int w, int h)
+QPushButton *button(QWidget *parent, const QString &caption, const QString &tip, int l, int t, int w, int h)
 {
     auto *b = make<QPushButton>(parent, l, t, w, h);
     b->setText(caption);
@@ -55,8 +54,7 @@ QPushButton *button(QWidget *parent, const QString &caption, const QString &tip,
     return b;
 }
 
-QCheckBox *check(QWidget *parent, const QString &caption, const QString &tip, int l, int t,
-                 int w, int h)
+QCheckBox *check(QWidget *parent, const QString &caption, const QString &tip, int l, int t, int w, int h)
 {
     auto *c = make<QCheckBox>(parent, l, t, w, h);
     c->setText(caption);
@@ -65,8 +63,7 @@ QCheckBox *check(QWidget *parent, const QString &caption, const QString &tip, in
     return c;
 }
 
-QLabel *label(QWidget *parent, const QString &caption, const QString &tip, int l, int t,
-              int w, int h)
+QLabel *label(QWidget *parent, const QString &caption, const QString &tip, int l, int t, int w, int h)
 {
     auto *x = make<QLabel>(parent, l, t, w, h);
     x->setText(caption);
@@ -74,8 +71,7 @@ QLabel *label(QWidget *parent, const QString &caption, const QString &tip, int l
     return x;
 }
 
-QLabel *picture(QWidget *parent, QStyle::StandardPixmap icon, const QString &tip, int l,
-                int t, int w, int h)
+QLabel *picture(QWidget *parent, QStyle::StandardPixmap icon, const QString &tip, int l, int t, int w, int h)
 {
     auto *x = label(parent, QString(), tip, l, t, w, h);
     x->setPixmap(parent->style()->standardIcon(icon).pixmap(24, 24));
@@ -132,9 +128,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connectControls();
     setKeyboardOrder();
     // On the client area only, so that the dialogs (children of this window) keep their look.
-    client->setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 9px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"));
+    client->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 9px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"));
     // The three columns carry bold titles: models and batch in the highlight colour, set in green.
     const QString columnTitle = QStringLiteral("QGroupBox { font: bold 12pt \"MS Sans Serif\"; }"
                                                "QGroupBox::title { color: %1; }");
@@ -162,20 +158,21 @@ void MainWindow::createModelsFrame(QWidget *client)
     chooseFolderButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     criterionEdit = make<QLineEdit>(modelsFrame, 135, 6525, 1125, 315);
     criterionEdit->setObjectName(QStringLiteral("Text2"));
-    modelCountLabel = label(modelsFrame, QStringLiteral("0"), QStringLiteral("Dateien"), 2070, 6525, 1035, 255);
+    modelCountLabel =
+        label(modelsFrame, QStringLiteral("0"), QStringLiteral("Dateien"), 2070, 6525, 1035, 255);
     modelCountLabel->setObjectName(QStringLiteral("Label3"));
     modelCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     detailsButton = button(modelsFrame, QStringLiteral("De&tails"), QStringLiteral("im neuen Fenster"), 2385,
-                      6840, 780, 300);
+                           6840, 780, 300);
     detailsButton->setObjectName(QStringLiteral("Command1"));
     criterionLabel = label(modelsFrame, QStringLiteral("*Auswahl*kriterium*"),
-                   QStringLiteral("z.B. *T01 oder Proj10* oder Tisch1*b"), 135, 6885, 1710, 270);
+                           QStringLiteral("z.B. *T01 oder Proj10* oder Tisch1*b"), 135, 6885, 1710, 270);
     criterionLabel->setObjectName(QStringLiteral("Label1"));
-    modelsOnlyBox = check(modelsFrame, QStringLiteral("*.mdl"), QStringLiteral("Nur Modelle im Ordner anzeigen"),
-                   135, 7245, 1410, 285);
+    modelsOnlyBox = check(modelsFrame, QStringLiteral("*.mdl"),
+                          QStringLiteral("Nur Modelle im Ordner anzeigen"), 135, 7245, 1410, 285);
     modelsOnlyBox->setObjectName(QStringLiteral("Check1"));
     explorerButton = button(modelsFrame, QStringLiteral("Explorer"),
-                      QStringLiteral("im neuen Fenster (Dateiverwaltung)"), 2385, 7245, 780, 300);
+                            QStringLiteral("im neuen Fenster (Dateiverwaltung)"), 2385, 7245, 780, 300);
     explorerButton->setObjectName(QStringLiteral("Command4"));
     // The model list and "*.* (Alle)" belong to the window and lie over the frame.
     modelList = new FileListBox(FileListBox::Mode::Extended, client);
@@ -185,7 +182,7 @@ void MainWindow::createModelsFrame(QWidget *client)
     modelList->viewport()->setAcceptDrops(true);
     placeTwips(modelList, 270, 855, 3000, 5745);
     allFilesBox = check(client, QStringLiteral("*.* (Alle)"),
-                   QStringLiteral("Alle Dateiformate im Ordner anzeigen"), 1080, 7380, 1230, 285);
+                        QStringLiteral("Alle Dateiformate im Ordner anzeigen"), 1080, 7380, 1230, 285);
     allFilesBox->setObjectName(QStringLiteral("Check2"));
 }
 
@@ -195,28 +192,30 @@ void MainWindow::createBatchFrame(QWidget *client)
     batchFrame->setObjectName(QStringLiteral("Frame2"));
     batchFrame->setTitle(QStringLiteral("Batch"));
     previewButton = button(batchFrame, QStringLiteral("Vorschau"),
-                      QStringLiteral("Set-Vorschau der ausgewählten Modelle."), 90, 315, 2955, 345);
+                           QStringLiteral("Set-Vorschau der ausgewählten Modelle."), 90, 315, 2955, 345);
     previewButton->setObjectName(QStringLiteral("Command2"));
     batchPane = new TextPane(batchFrame);
     batchPane->setObjectName(QStringLiteral("RichTextBox1"));
     placeTwips(batchPane, 90, 720, 2940, 5790);
     criterionPicture = picture(batchFrame, QStyle::SP_FileDialogContentsView,
-                     QStringLiteral("Auswahl aus Auswahlkriterium!"), 990, 6525, 360, 360);
+                               QStringLiteral("Auswahl aus Auswahlkriterium!"), 990, 6525, 360, 360);
     criterionPicture->setObjectName(QStringLiteral("Image1"));
     todayBox = check(batchFrame, QStringLiteral("Heute"),
-                   QStringLiteral("Alle Dateien anzeigen, die Heute erstellt wurden."), 90, 6570, 885, 285);
+                     QStringLiteral("Alle Dateien anzeigen, die Heute erstellt wurden."), 90, 6570, 885, 285);
     todayBox->setObjectName(QStringLiteral("Check3"));
-    batchCountLabel = label(batchFrame, QStringLiteral("0"), QStringLiteral("Batchliste"), 1380, 6615, 1590, 390);
+    batchCountLabel =
+        label(batchFrame, QStringLiteral("0"), QStringLiteral("Batchliste"), 1380, 6615, 1590, 390);
     batchCountLabel->setObjectName(QStringLiteral("Label4"));
     batchCountLabel->setWordWrap(true);
     daysEdit = make<QLineEdit>(batchFrame, 1305, 7245, 330, 285);
     daysEdit->setObjectName(QStringLiteral("Text3"));
     daysEdit->setText(QStringLiteral("3"));
     daysEdit->setToolTip(QStringLiteral("Eine Zahl eingeben."));
-    daysBackBox = check(batchFrame, QStringLiteral("Tage zurück"),
-                   QStringLiteral("Alle Modelle anzeigen, die vor X-Tagen einschließlich bis Heute erstellt "
-                                  "wurden. "),
-                   1755, 7245, 1335, 285);
+    daysBackBox =
+        check(batchFrame, QStringLiteral("Tage zurück"),
+              QStringLiteral("Alle Modelle anzeigen, die vor X-Tagen einschließlich bis Heute erstellt "
+                             "wurden. "),
+              1755, 7245, 1335, 285);
     daysBackBox->setObjectName(QStringLiteral("Check4"));
 }
 
@@ -226,14 +225,17 @@ void MainWindow::createSetFrame(QWidget *client)
     setFrame->setObjectName(QStringLiteral("Frame3"));
     setFrame->setTitle(QStringLiteral("Set     (korrigieren)"));
     textFilesBox = check(setFrame, QStringLiteral("*.txt ..."),
-                   QStringLiteral("Textdateien anzeigen *.bat;*.txt;*.out;*.log"), 135, 360, 915, 285);
+                         QStringLiteral("Textdateien anzeigen *.bat;*.txt;*.out;*.log"), 135, 360, 915, 285);
     textFilesBox->setObjectName(QStringLiteral("Check5"));
-    setFilesBox = check(setFrame, QStringLiteral("*.set"), QStringLiteral("Set-Dateien"), 1350, 360, 780, 285);
+    setFilesBox =
+        check(setFrame, QStringLiteral("*.set"), QStringLiteral("Set-Dateien"), 1350, 360, 780, 285);
     setFilesBox->setObjectName(QStringLiteral("Check7"));
-    queueFilesBox = check(setFrame, QStringLiteral("*.que"), QStringLiteral("Batch-Datei"), 2160, 360, 780, 285);
+    queueFilesBox =
+        check(setFrame, QStringLiteral("*.que"), QStringLiteral("Batch-Datei"), 2160, 360, 780, 285);
     queueFilesBox->setObjectName(QStringLiteral("Check6"));
-    deleteAllButton = button(setFrame, QString(), QStringLiteral("Alle *.que und *.set Dateien im Ordner löschen."),
-                      3285, 315, 420, 345);
+    deleteAllButton =
+        button(setFrame, QString(), QStringLiteral("Alle *.que und *.set Dateien im Ordner löschen."), 3285,
+               315, 420, 345);
     deleteAllButton->setObjectName(QStringLiteral("Command3"));
     deleteAllButton->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     setList = new FileListBox(FileListBox::Mode::Single, setFrame);
@@ -242,8 +244,8 @@ void MainWindow::createSetFrame(QWidget *client)
     setList->setPattern(QStringLiteral("*.set;*.que"));
     setList->setToolTip(QStringLiteral("Datei anklicken. Text-Inhalt siehe unten."));
     placeTwips(setList, 135, 720, 3615, 2040);
-    setCountLabel = label(setFrame, QStringLiteral("-"), QStringLiteral("Dateien inkl. Batch.que"), 225, 2880, 1275,
-                   240);
+    setCountLabel =
+        label(setFrame, QStringLiteral("-"), QStringLiteral("Dateien inkl. Batch.que"), 225, 2880, 1275, 240);
     setCountLabel->setObjectName(QStringLiteral("Label5"));
     queueStatusLabel = label(setFrame, QStringLiteral("Batch.que"), QString(), 1215, 2880, 2490, 285);
     queueStatusLabel->setObjectName(QStringLiteral("Label6"));
@@ -254,12 +256,12 @@ void MainWindow::createSetFrame(QWidget *client)
     setPane->setObjectName(QStringLiteral("RichTextBox2"));
     placeTwips(setPane, 135, 3150, 3630, 3870);
     setPane->setPlainText(QStringLiteral("Set-Datei anklicken"));
-    renderOptionsButton = button(setFrame, QStringLiteral("&Optionen"), QStringLiteral("Batch-Optionen / Einstellungen"),
-                      135, 7020, 1860, 300);
+    renderOptionsButton = button(setFrame, QStringLiteral("&Optionen"),
+                                 QStringLiteral("Batch-Optionen / Einstellungen"), 135, 7020, 1860, 300);
     renderOptionsButton->setObjectName(QStringLiteral("Command8"));
     saveSetButton = button(setFrame, QStringLiteral("speichern"),
-                       QStringLiteral("Korrigiert? Fensterinhalt speichern (Datei überschreiben)."), 2025, 7020, 1725,
-                       300);
+                           QStringLiteral("Korrigiert? Fensterinhalt speichern (Datei überschreiben)."), 2025,
+                           7020, 1725, 300);
     saveSetButton->setObjectName(QStringLiteral("Command11"));
     saveSetButton->setEnabled(false);
     picturesPicture = picture(setFrame, QStyle::SP_DirIcon, QString(), 45, 7245, 360, 360);
@@ -287,7 +289,8 @@ void MainWindow::createBottom(QWidget *client)
     // Sized to its text, keeping its right edge; where the 12-point face runs wider than the
     // frame, a smaller size keeps the whole sentence readable.
     const int right = hintLabel->geometry().right();
-    while (hintLabel->font().pointSize() > 8 && hintLabel->fontMetrics().horizontalAdvance(hintLabel->text()) > right - 4) {
+    while (hintLabel->font().pointSize() > 8 &&
+           hintLabel->fontMetrics().horizontalAdvance(hintLabel->text()) > right - 4) {
         QFont smaller = hintLabel->font();
         smaller.setPointSize(smaller.pointSize() - 1);
         hintLabel->setFont(smaller);
@@ -300,17 +303,18 @@ void MainWindow::createBottom(QWidget *client)
     actionFrame = make<QGroupBox>(client, 3510, 7785, 7125, 690);
     actionFrame->setObjectName(QStringLiteral("Frame5"));
     saveJobsButton = button(actionFrame, QStringLiteral("Batch-Aufträge &speichern"),
-                      QStringLiteral("Danach selber im CAD-Programm Topas die Batch-Datei  aufrufen."), 90, 180, 5175,
-                      465);
+                            QStringLiteral("Danach selber im CAD-Programm Topas die Batch-Datei  aufrufen."),
+                            90, 180, 5175, 465);
     saveJobsButton->setObjectName(QStringLiteral("Command5"));
     saveJobsButton->setFont(f12);
     QPalette p5 = saveJobsButton->palette();
     p5.setColor(QPalette::Button, p5.color(QPalette::Light));
     saveJobsButton->setPalette(p5);
-    startTopasButton = button(actionFrame, QStringLiteral("CAD"), QStringLiteral("Programm beenden."), 5310, 180, 960, 465);
+    startTopasButton =
+        button(actionFrame, QStringLiteral("CAD"), QStringLiteral("Programm beenden."), 5310, 180, 960, 465);
     startTopasButton->setObjectName(QStringLiteral("Command7"));
     exitButton = button(actionFrame, QStringLiteral("E&xit"), QStringLiteral("Programm beenden."), 6300, 180,
-                      735, 465);
+                        735, 465);
     exitButton->setObjectName(QStringLiteral("Command9"));
     arrowPicture = picture(client, QStyle::SP_ArrowRight, QString(), -135, 450, 360, 360);
     arrowPicture->setObjectName(QStringLiteral("Image3"));
@@ -470,7 +474,8 @@ void MainWindow::showRenderOptions()
 {
     if (!renderOptionsDialog) {
         renderOptionsDialog = new RenderOptionsDialog(*this, this);
-        connect(renderOptionsDialog, &RenderOptionsDialog::unloaded, this, [this] { renderOptionsDialog.clear(); });
+        connect(renderOptionsDialog, &RenderOptionsDialog::unloaded, this,
+                [this] { renderOptionsDialog.clear(); });
         renderOptionsDialog->load();
     }
     renderOptionsDialog->show();
@@ -487,7 +492,8 @@ void MainWindow::openRenderOptions()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Unloading the main window unloads every other window; nothing is asked or saved.
-    for (QWidget *w : std::initializer_list<QWidget *>{renderOptionsDialog, folderDialog, infoDialog, detailsWindow}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{renderOptionsDialog, folderDialog, infoDialog, detailsWindow}) {
         if (w) {
             w->hide();
             w->deleteLater();

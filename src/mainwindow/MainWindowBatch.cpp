@@ -13,11 +13,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 QString notQueued(int written)
 {
-    return QString::number(written) + QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que eingetragen");
+    return QString::number(written) +
+           QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que eingetragen");
 }
 
 } // namespace
@@ -73,7 +75,8 @@ void MainWindow::saveJobs()
 
     QStringList problems;
     switch (q.outcome) {
-    case QueueAppend::Outcome::Saved: break;
+    case QueueAppend::Outcome::Saved:
+        break;
     case QueueAppend::Outcome::FolderMissing:
         problems << QStringLiteral("Batch-Ordner nicht gefunden: ") + in.batchFolder;
         break;
@@ -96,7 +99,8 @@ void MainWindow::saveJobs()
         problems << QString::number(r.failed.size()) + QStringLiteral(" Set-Datei(en) nicht geschrieben: ") +
                         r.failed.join(QStringLiteral(", "));
     if (!r.skipped.isEmpty())
-        problems << QString::number(r.skipped.size()) + QStringLiteral(" Modell(e) übersprungen (Dateiname ungeeignet): ") +
+        problems << QString::number(r.skipped.size()) +
+                        QStringLiteral(" Modell(e) übersprungen (Dateiname ungeeignet): ") +
                         r.skipped.join(QStringLiteral(", "));
     setStatus(problems.isEmpty() ? in.picturesFolder : problems.join(QStringLiteral(" - ")));
 }
@@ -105,8 +109,9 @@ void MainWindow::showQueueStatus()
 {
     const QString tail = QStringLiteral("Text-Inhalt\nEine Datei (*.set) anklicken");
     const bool present = showQueueLabel();
-    setSetPaneText((present ? QStringLiteral("Es stehen (noch) Batch-Aufträge in der Datei.")
-                            : QStringLiteral("Die Batch-Aufträge wurden abgearbeitet (leer) oder gelöscht.")) +
+    setSetPaneText((present
+                        ? QStringLiteral("Es stehen (noch) Batch-Aufträge in der Datei.")
+                        : QStringLiteral("Die Batch-Aufträge wurden abgearbeitet (leer) oder gelöscht.")) +
                    QStringLiteral("\n\n") + tail);
     m_setPaneShowsQueueStatus = true;
 }

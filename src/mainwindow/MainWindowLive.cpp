@@ -20,7 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 // What tells one version of the queue from the next without reading it.
 QString queueStamp(const QString &path)
@@ -28,7 +29,8 @@ QString queueStamp(const QString &path)
     const qint64 size = Fs::fileLen(path);
     if (size < 0)
         return QStringLiteral("-");
-    return QString::number(size) + QLatin1Char('/') + QString::number(Fs::fileDateTime(path).toMSecsSinceEpoch());
+    return QString::number(size) + QLatin1Char('/') +
+           QString::number(Fs::fileDateTime(path).toMSecsSinceEpoch());
 }
 
 QStringList droppedPaths(const QMimeData *mime)
@@ -49,7 +51,8 @@ QString MainWindow::queuePath() const
 
 bool MainWindow::showQueueLabel()
 {
-    const QString path = setList->path() + (setList->path().endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\")) +
+    const QString path = setList->path() +
+                         (setList->path().endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\")) +
                          QStringLiteral("batch.que");
     const bool present = Fs::fileExists(path);
     QPalette p = queueStatusLabel->palette();
@@ -79,7 +82,8 @@ void MainWindow::watchBatchFolder()
         m_queueSettle->setSingleShot(true);
         m_queueSettle->setInterval(150);
         connect(m_queueSettle, &QTimer::timeout, this, &MainWindow::followQueue);
-        connect(m_queueWatcher, &QFileSystemWatcher::directoryChanged, m_queueSettle, qOverload<>(&QTimer::start));
+        connect(m_queueWatcher, &QFileSystemWatcher::directoryChanged, m_queueSettle,
+                qOverload<>(&QTimer::start));
         connect(m_queueWatcher, &QFileSystemWatcher::fileChanged, m_queueSettle, qOverload<>(&QTimer::start));
         // Where the file system sends no events (a network share), a slow look of its own.
         auto *poll = new QTimer(this);
@@ -120,7 +124,8 @@ void MainWindow::followQueue()
     const qsizetype before = m_queueEntries;
     m_queueEntries = QueueText::countEntries(path);
     showQueueLabel();
-    if (Fs::listFolderText(setList->path()).compare(Fs::listFolderText(state.batchFolder), Qt::CaseInsensitive) == 0) {
+    if (Fs::listFolderText(setList->path())
+            .compare(Fs::listFolderText(state.batchFolder), Qt::CaseInsensitive) == 0) {
         // The set list follows, keeping what the user selected in it.
         const std::vector<bool> flags = setList->selectionFlags();
         QStringList chosen;
@@ -145,7 +150,8 @@ void MainWindow::followQueue()
         }
     }
     if (before > 0 && m_queueEntries <= 0 && m_queueEntries != -2)
-        setStatus(QStringLiteral("Batch-Aufträge abgearbeitet ") + timePanel->text() + QStringLiteral(" Uhr"));
+        setStatus(QStringLiteral("Batch-Aufträge abgearbeitet ") + timePanel->text() +
+                  QStringLiteral(" Uhr"));
 }
 
 bool MainWindow::handleDrop(QObject *watched, QEvent *event)
@@ -186,7 +192,8 @@ void MainWindow::dropModels(const QStringList &hostPaths)
     for (const QString &p : hostPaths) {
         const QFileInfo fi(p);
         if (fi.isDir()) {
-            setStatus(QStringLiteral("Ordner können nicht als Modelle abgelegt werden: ") + DriveMap::fromHost(p));
+            setStatus(QStringLiteral("Ordner können nicht als Modelle abgelegt werden: ") +
+                      DriveMap::fromHost(p));
             return;
         }
         if (!folder.isEmpty() && fi.absolutePath() != folder) {

@@ -14,7 +14,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 QAction *item(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
 {
@@ -57,8 +58,10 @@ void MainWindow::createMenus()
     modelsMenu->setObjectName(QStringLiteral("mnuModells"));
     modelsFoldersAction = item(modelsMenu, "mnuModelsOptionen", QStringLiteral("Optionen"));
     separator(modelsMenu, "Liniemarkieren");
-    selectAllAction = item(modelsMenu, "mnuAuswahlEin", QStringLiteral("&Alles markieren"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    clearSelectionAction = item(modelsMenu, "mnuAuswahlAus", QStringLiteral("Au&swahl aufheben"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    selectAllAction = item(modelsMenu, "mnuAuswahlEin", QStringLiteral("&Alles markieren"),
+                           QKeySequence(Qt::CTRL | Qt::Key_A));
+    clearSelectionAction = item(modelsMenu, "mnuAuswahlAus", QStringLiteral("Au&swahl aufheben"),
+                                QKeySequence(Qt::CTRL | Qt::Key_S));
     separator(modelsMenu, "Listenansicht");
     detailsAction = item(modelsMenu, "mnuListenansicht", QStringLiteral("Listenansicht"));
     explorerAction = item(modelsMenu, "mnuExplorer", QStringLiteral("Explorer (Dateiverwaltung)"));
@@ -73,14 +76,16 @@ void MainWindow::createMenus()
 
     setMenu = bar->addMenu(QStringLiteral("S&et"));
     setMenu->setObjectName(QStringLiteral("mnuSet"));
-    setFoldersAction = item(setMenu, "mnuSetOptionen", QStringLiteral("Optionen"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    setFoldersAction =
+        item(setMenu, "mnuSetOptionen", QStringLiteral("Optionen"), QKeySequence(Qt::CTRL | Qt::Key_O));
     separator(setMenu, "Linielöschen");
     // Del is handled by the set list itself, so that in text boxes it keeps its editing meaning.
     deleteSelectedAction = item(setMenu, "mnulöschen", QStringLiteral("Die markierte Datei löschen\tEntf"));
-    deleteAllAction = item(setMenu, "mnuBatchSetlöschen", QStringLiteral("Alle Dateien in der Set-Liste löschen"));
+    deleteAllAction =
+        item(setMenu, "mnuBatchSetlöschen", QStringLiteral("Alle Dateien in der Set-Liste löschen"));
     separator(setMenu, "LinieSet1");
     markQueueAction = item(setMenu, "mnuBatchDateimarkieren", QStringLiteral("Batch-Datei markieren"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_M));
+                           QKeySequence(Qt::CTRL | Qt::Key_M));
 
     helpMenu = bar->addMenu(QStringLiteral("&?"));
     helpMenu->setObjectName(QStringLiteral("mnuhilfe"));
@@ -145,12 +150,11 @@ void MainWindow::connectControls()
 void MainWindow::setKeyboardOrder()
 {
     // The three columns top to bottom, then the bottom row. Hidden buttons are skipped.
-    QWidget *const order[] = {modelsFolderEdit, chooseFolderButton, modelList, criterionEdit, detailsButton,
-                              modelsOnlyBox, allFilesBox, explorerButton,
-                              previewButton, batchPane, todayBox, daysEdit, daysBackBox,
-                              textFilesBox, setFilesBox, queueFilesBox, deleteAllButton, setList, setPane,
-                              renderOptionsButton, saveSetButton,
-                              saveJobsButton, startTopasButton, exitButton};
+    QWidget *const order[] = {
+        modelsFolderEdit, chooseFolderButton,  modelList,     criterionEdit,  detailsButton,    modelsOnlyBox,
+        allFilesBox,      explorerButton,      previewButton, batchPane,      todayBox,         daysEdit,
+        daysBackBox,      textFilesBox,        setFilesBox,   queueFilesBox,  deleteAllButton,  setList,
+        setPane,          renderOptionsButton, saveSetButton, saveJobsButton, startTopasButton, exitButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -19,7 +19,8 @@
 
 #include <numeric>
 
-namespace {
+namespace
+{
 
 QString dateFilterLine(const QString &entry)
 {
@@ -48,7 +49,8 @@ void MainWindow::allFilesToggled()
 
 void MainWindow::criterionChanged()
 {
-    modelList->setPattern(criterionEdit->text() + (modelsOnlyBox->isChecked() ? QStringLiteral("*.mdl") : QStringLiteral("*.*")));
+    modelList->setPattern(criterionEdit->text() +
+                          (modelsOnlyBox->isChecked() ? QStringLiteral("*.mdl") : QStringLiteral("*.*")));
     modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
 }
 
@@ -96,7 +98,7 @@ void MainWindow::daysBackToggled()
     const double days = leadingNumber(daysEdit->text());
     const int count = selectByChangeDate(ModelChoice::withinDays(days));
     batchCountLabel->setText(QString::number(count) + QStringLiteral(" seit ") + daysEdit->text() +
-                    QStringLiteral(" Tagen"));
+                             QStringLiteral(" Tagen"));
     batchPane->setVisible(true);
 }
 
@@ -119,7 +121,8 @@ void MainWindow::modelListReleased(Qt::MouseButton button)
     }
     if (button == Qt::RightButton)
         popupMenu(modelsMenu, QCursor::pos());
-    setStatus(QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
+    setStatus(
+        QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
 }
 
 void MainWindow::selectAllModels()

@@ -15,7 +15,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 int switchSetting()
 {
@@ -28,8 +29,9 @@ int switchSetting()
 void MainWindow::applySwitchSetting()
 {
     const bool show = switchSetting() != 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{modelsOnlyBox, allFilesBox, todayBox, saveSetButton, deleteAllButton, detailsButton, explorerButton,
-                                                       previewButton, startTopasButton, textFilesBox, queueFilesBox, setFilesBox})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             modelsOnlyBox, allFilesBox, todayBox, saveSetButton, deleteAllButton, detailsButton,
+             explorerButton, previewButton, startTopasButton, textFilesBox, queueFilesBox, setFilesBox})
         w->setVisible(show);
     renderOptionsButton->setVisible(true);
 }
@@ -39,7 +41,8 @@ void MainWindow::toggleAllSwitches()
     // A checkable action has already flipped its mark; the mark it had decides.
     const bool hadMark = !allSwitchesAction->isChecked();
     allSwitchesAction->setChecked(hadMark);
-    SettingsStore::instance().save(AppInfo::productName(), QStringLiteral("Optionen"), QStringLiteral("Schalter"),
+    SettingsStore::instance().save(AppInfo::productName(), QStringLiteral("Optionen"),
+                                   QStringLiteral("Schalter"),
                                    hadMark ? QStringLiteral("0") : QStringLiteral("1"));
     applySwitchSetting();
 }
@@ -59,7 +62,8 @@ void MainWindow::fileMenuOpened()
     allSwitchesAction->setChecked(switchSetting() == 1);
 }
 
-namespace {
+namespace
+{
 
 // The toggles decide by the item's mark, not by asking the file system again. A checkable
 // action has already flipped its mark when it is triggered: an unmarked item had its mark.

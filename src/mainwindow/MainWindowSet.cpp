@@ -14,7 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 // The folder above the batch folder: "c:\topas\batch\" gives "c:\topas\".
 QString textFolder(const QString &batchFolder)
@@ -110,13 +111,15 @@ void MainWindow::deleteSelectedSetFile()
 
 void MainWindow::deleteAllSetFiles()
 {
-    static const QStringList guarded = {QStringLiteral(".exe"), QStringLiteral(".com"), QStringLiteral(".dll"),
-                                        QStringLiteral(".ovr"), QStringLiteral(".sys")};
+    static const QStringList guarded = {QStringLiteral(".exe"), QStringLiteral(".com"),
+                                        QStringLiteral(".dll"), QStringLiteral(".ovr"),
+                                        QStringLiteral(".sys")};
     for (int i = 0; i < setList->listCount(); ++i) {
         const QString full = setList->fullPath(i).toLower();
         if (std::any_of(guarded.begin(), guarded.end(), [&](const QString &g) { return full.contains(g); })) {
             Prompter::instance().ask(
-                QStringLiteral("Achtung: Im Ordner (Set-Fenster) wurden Systemdateien gefunden. Vorgang abbrechen!"),
+                QStringLiteral(
+                    "Achtung: Im Ordner (Set-Fenster) wurden Systemdateien gefunden. Vorgang abbrechen!"),
                 AppInfo::productName(), Prompter::Icon::Error, true);
             return;
         }

@@ -2,35 +2,53 @@
 
 #include "batch/SetFile.h"
 
-namespace OptionTables {
+namespace OptionTables
+{
 
 const std::vector<FileType> &fileTypes()
 {
     static const std::vector<FileType> types = {
-        {QStringLiteral("TGA"), QStringLiteral("AspectRatio "), QStringLiteral("Resolution "),
+        {QStringLiteral("TGA"),
+         QStringLiteral("AspectRatio "),
+         QStringLiteral("Resolution "),
          QStringLiteral("Compression "),
          {QStringLiteral("2x3"), QStringLiteral("3x4"), QStringLiteral("4x5"), QStringLiteral("?x?")},
-         {QStringLiteral("32x32"), QStringLiteral("160x120"), QStringLiteral("320x240"), QStringLiteral("512x384"),
-          QStringLiteral("640x480"), QStringLiteral("800x600"), QStringLiteral("1024x768"), QStringLiteral("1280x1024"),
-          QStringLiteral("1536x1152"), QStringLiteral("2048x1536"), QStringLiteral("4096x3072"),
-          QStringLiteral("8192x6144"), QStringLiteral("?x?")},
+         {QStringLiteral("32x32"), QStringLiteral("160x120"), QStringLiteral("320x240"),
+          QStringLiteral("512x384"), QStringLiteral("640x480"), QStringLiteral("800x600"),
+          QStringLiteral("1024x768"), QStringLiteral("1280x1024"), QStringLiteral("1536x1152"),
+          QStringLiteral("2048x1536"), QStringLiteral("4096x3072"), QStringLiteral("8192x6144"),
+          QStringLiteral("?x?")},
          {QStringLiteral("8-bits (256 Color - Standard)"), QStringLiteral("16-bits (RGBA 1-Bit Alpha)"),
           QStringLiteral("24-bits (RGB)"), QStringLiteral("32-bits (RGBA 8-bits Alpha)")},
-         QStringLiteral("3x4"), QStringLiteral("640x480"), QStringLiteral("24-bits (RGB)"), QStringLiteral("On")},
-        {QStringLiteral("TIF"), QStringLiteral("Size "), QStringLiteral("PixelPerInch "), QStringLiteral("Compression "),
+         QStringLiteral("3x4"),
+         QStringLiteral("640x480"),
+         QStringLiteral("24-bits (RGB)"),
+         QStringLiteral("On")},
+        {QStringLiteral("TIF"),
+         QStringLiteral("Size "),
+         QStringLiteral("PixelPerInch "),
+         QStringLiteral("Compression "),
          {QStringLiteral("8.5x11.0in."), QStringLiteral("12.0x9.0in."), QStringLiteral("?x?in.")},
          {QStringLiteral("72"), QStringLiteral("150"), QStringLiteral("300"), QStringLiteral("600"),
           QStringLiteral("1200"), QStringLiteral("?")},
          {QStringLiteral("8-bits (Gray Scale)"), QStringLiteral("8-bits (256 Color - Standard)"),
           QStringLiteral("24-bits (RGB)"), QStringLiteral("32-bits (RGBA 8-bits Alpha)")},
-         QStringLiteral("8.5x11.0in."), QStringLiteral("150"), QStringLiteral("32-bits (RGBA 8-bits Alpha)"),
+         QStringLiteral("8.5x11.0in."),
+         QStringLiteral("150"),
+         QStringLiteral("32-bits (RGBA 8-bits Alpha)"),
          QStringLiteral("On")},
-        {QStringLiteral("EPS"), QStringLiteral("Size "), QStringLiteral("PixelPerInch "), QStringLiteral("ImagePreview "),
+        {QStringLiteral("EPS"),
+         QStringLiteral("Size "),
+         QStringLiteral("PixelPerInch "),
+         QStringLiteral("ImagePreview "),
          {QStringLiteral("8.5x11.0in."), QStringLiteral("?x?in.")},
          {QStringLiteral("72"), QStringLiteral("150"), QStringLiteral("300"), QStringLiteral("600"),
           QStringLiteral("1200"), QStringLiteral("?")},
          {QStringLiteral("24-bits (RGB)"), QStringLiteral("8-bits (Gray)")},
-         QStringLiteral("8.5x11.0in."), QStringLiteral("150"), QStringLiteral("24-bits (RGB)"), QStringLiteral("On")},
+         QStringLiteral("8.5x11.0in."),
+         QStringLiteral("150"),
+         QStringLiteral("24-bits (RGB)"),
+         QStringLiteral("On")},
     };
     return types;
 }
@@ -77,7 +95,8 @@ Rebuild rebuild(SharedState &s, const QString &fileTypeText)
     return r;
 }
 
-QString exampleText(const SharedState &s, const QString &modelFolder, const QLocale &locale, const QDateTime &now)
+QString exampleText(const SharedState &s, const QString &modelFolder, const QLocale &locale,
+                    const QDateTime &now)
 {
     SetFile::Names n;
     n.batchFolder = s.batchFolder;

@@ -20,7 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 QComboBox *combo(QWidget *parent, int l, int t)
 {
@@ -63,12 +64,12 @@ QString optionsFile()
 } // namespace
 
 RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
-    : QDialog(parent), m_workspace(workspace)
+    : UnloadingDialog(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("BatchOptionen"));
     setWindowTitle(QStringLiteral("Batch-Optionen"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(false);
     setFixedSize(twips(9420), twips(4830));
 
@@ -87,7 +88,8 @@ RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
     rebuildButton->setObjectName(QStringLiteral("Command4"));
     rebuildButton->setText(rebuildButton->objectName() + QStringLiteral(" checken"));
     rebuildButton->setVisible(false);
-    takeOptionsButton = dialogButton(optionsFrame, QStringLiteral("Aktualisieren"), QString(), 1620, 900, 2490, 420);
+    takeOptionsButton =
+        dialogButton(optionsFrame, QStringLiteral("Aktualisieren"), QString(), 1620, 900, 2490, 420);
     takeOptionsButton->setObjectName(QStringLiteral("Command2"));
     fileTypeLabel = keyLabel(optionsFrame, QStringLiteral("Dateiformat"), 180, 1440);
     fileTypeLabel->setObjectName(QStringLiteral("Label1"));
@@ -109,14 +111,14 @@ RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
     compressionLabel->setObjectName(QStringLiteral("Label5"));
     compressionBox = combo(optionsFrame, 1620, 3015);
     compressionBox->setObjectName(QStringLiteral("Combo5"));
-    okButton = dialogButton(optionsFrame, QStringLiteral("OK"), QStringLiteral("Einstellungen speichern"), 1665, 3420,
-                      2490, 510);
+    okButton = dialogButton(optionsFrame, QStringLiteral("OK"), QStringLiteral("Einstellungen speichern"),
+                            1665, 3420, 2490, 510);
     okButton->setObjectName(QStringLiteral("Command1"));
     cancelButton = dialogButton(optionsFrame, QStringLiteral("&Abbrechen"),
-                      QStringLiteral("Abbrechen und Fenster schliessen"), 1665, 3960, 2490, 510);
+                                QStringLiteral("Abbrechen und Fenster schliessen"), 1665, 3960, 2490, 510);
     cancelButton->setObjectName(QStringLiteral("Command3"));
-    showFileButton = dialogButton(optionsFrame, QStringLiteral("< &INI"), QStringLiteral("Gespeicherte INI-Datei anzeigen"),
-                      135, 4050, 510, 375);
+    showFileButton = dialogButton(optionsFrame, QStringLiteral("< &INI"),
+                                  QStringLiteral("Gespeicherte INI-Datei anzeigen"), 135, 4050, 510, 375);
     showFileButton->setObjectName(QStringLiteral("Command5"));
 
     connect(rebuildButton, &QPushButton::clicked, this, &RenderOptionsDialog::rebuildLists);
@@ -154,7 +156,7 @@ bool RenderOptionsDialog::eventFilter(QObject *watched, QEvent *event)
         if (box && !box->hasFocus())
             return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return UnloadingDialog::eventFilter(watched, event);
 }
 
 void RenderOptionsDialog::load()
@@ -207,8 +209,8 @@ void RenderOptionsDialog::takeOptions()
 void RenderOptionsDialog::showExample()
 {
     exampleLabel->setText(QStringLiteral("Beispielfenster für Set-Dateien"));
-    examplePane->setText(
-        OptionTables::exampleText(m_workspace.sharedState(), m_workspace.modelListFolder(), QLocale(), Clock::instance().now()));
+    examplePane->setText(OptionTables::exampleText(m_workspace.sharedState(), m_workspace.modelListFolder(),
+                                                   QLocale(), Clock::instance().now()));
 }
 
 void RenderOptionsDialog::saveOptions()
@@ -218,8 +220,8 @@ void RenderOptionsDialog::saveOptions()
         WaitCursor wait;
         // A failed write must not look like a saved file.
         exampleLabel->setText(RenderOptions::write(m_workspace.sharedState())
-                            ? optionsFile()
-                            : QStringLiteral("Speichern fehlgeschlagen: ") + optionsFile());
+                                  ? optionsFile()
+                                  : QStringLiteral("Speichern fehlgeschlagen: ") + optionsFile());
     }
     examplePane->clear();
     examplePane->loadFile(optionsFile());
@@ -230,22 +232,3 @@ void RenderOptionsDialog::showSavedFile()
     examplePane->clear();
     examplePane->loadFile(optionsFile());
 }
-
-void RenderOptionsDialog::unload()
-{
-    emit unloaded();
-    hide();
-    deleteLater();
-}
-
-void RenderOptionsDialog::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    unload();
-}
-
-void RenderOptionsDialog::reject()
-{
-    unload();
-}
-

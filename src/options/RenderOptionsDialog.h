@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/UnloadingDialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -10,7 +10,7 @@ class TextPane;
 class Workspace;
 
 // "Batch-Optionen": the five render options, an example set file and saving them.
-class RenderOptionsDialog : public QDialog
+class RenderOptionsDialog : public UnloadingDialog
 {
     Q_OBJECT
 public:
@@ -21,8 +21,10 @@ public:
     QGroupBox *optionsFrame = nullptr;
     QPushButton *rebuildButton = nullptr;
     QPushButton *takeOptionsButton = nullptr;
-    QLabel *fileTypeLabel = nullptr, *aspectRatioLabel = nullptr, *resolutionLabel = nullptr, *bitDepthLabel = nullptr, *compressionLabel = nullptr;
-    QComboBox *fileTypeBox = nullptr, *aspectRatioBox = nullptr, *resolutionBox = nullptr, *bitDepthBox = nullptr, *compressionBox = nullptr;
+    QLabel *fileTypeLabel = nullptr, *aspectRatioLabel = nullptr, *resolutionLabel = nullptr,
+           *bitDepthLabel = nullptr, *compressionLabel = nullptr;
+    QComboBox *fileTypeBox = nullptr, *aspectRatioBox = nullptr, *resolutionBox = nullptr,
+              *bitDepthBox = nullptr, *compressionBox = nullptr;
     QPushButton *okButton = nullptr;
     QPushButton *cancelButton = nullptr;
     QPushButton *showFileButton = nullptr;
@@ -33,15 +35,8 @@ public:
     void takeOptions();
     void saveOptions();
     void showSavedFile();
-    void unload();
-
-signals:
-    // Hidden and on its way out: the owner forgets it now, not only once it is deleted.
-    void unloaded();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -13,7 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 QString g_prefix;
 
@@ -182,7 +183,8 @@ QString findComponent(const QString &hostDir, const QString &name, DriveMap::Kin
 
 QString findDriveRoot(QChar letter)
 {
-    const QString entry = QDir(DriveMap::prefix()).filePath(QStringLiteral("dosdevices/")) + letter + QLatin1Char(':');
+    const QString entry =
+        QDir(DriveMap::prefix()).filePath(QStringLiteral("dosdevices/")) + letter + QLatin1Char(':');
     QFileInfo fi(entry);
     if (fi.exists())
         return fi.canonicalFilePath();
@@ -241,7 +243,8 @@ QString toHostUncached(const QString &pathText, DriveMap::Kind *kind)
 
 } // namespace
 
-namespace DriveMap {
+namespace DriveMap
+{
 
 void setPrefix(const QString &hostFolder)
 {
@@ -315,7 +318,8 @@ QString fromHost(const QString &hostPath)
         if (c == 'z')
             haveZ = true;
         const QString root = entry.canonicalFilePath();
-        const bool inside = abs == root || root == QLatin1String("/") || abs.startsWith(root + QLatin1Char('/'));
+        const bool inside =
+            abs == root || root == QLatin1String("/") || abs.startsWith(root + QLatin1Char('/'));
         if (inside && root.size() > bestRoot.size()) {
             bestRoot = root;
             bestLetter = name;

@@ -4,8 +4,10 @@
 
 // On Windows a path text is the native path: the file system itself ignores letter case.
 // Tests point the drives at a folder instead: drive x: is then its subfolder "drive_x".
-namespace DriveMap {
-namespace {
+namespace DriveMap
+{
+namespace
+{
 int g_depth = 0;
 int g_generation = 0;
 int g_changes = 0;
@@ -17,7 +19,10 @@ void setPrefix(const QString &hostFolder)
     g_prefix = hostFolder.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(hostFolder));
 }
 
-QString prefix() { return g_prefix; }
+QString prefix()
+{
+    return g_prefix;
+}
 
 QString toHost(const QString &pathText, Kind *kind)
 {
@@ -29,8 +34,9 @@ QString toHost(const QString &pathText, Kind *kind)
     // Only a path on a drive: relative texts have no fixed meaning.
     if (path.size() < 2 || path[1] != QLatin1Char(':') || !path[0].isLetter())
         return {};
-    const QString root = g_prefix.isEmpty() ? QString(path.left(2) + QLatin1Char('/'))
-                                            : QString(g_prefix + QStringLiteral("/drive_") + path[0].toLower());
+    const QString root = g_prefix.isEmpty()
+                             ? QString(path.left(2) + QLatin1Char('/'))
+                             : QString(g_prefix + QStringLiteral("/drive_") + path[0].toLower());
     if (!QDir(root).exists())
         return {};
     QString host = g_prefix.isEmpty() ? path : root + path.mid(2);
@@ -50,11 +56,23 @@ QString fromHost(const QString &hostPath)
     return QDir::toNativeSeparators(path);
 }
 
-void noteCreated(const QString &, Kind) { ++g_changes; }
-void noteRemoved(const QString &) { ++g_changes; }
+void noteCreated(const QString &, Kind)
+{
+    ++g_changes;
+}
+void noteRemoved(const QString &)
+{
+    ++g_changes;
+}
 void clearCache() {}
-int batchGeneration() { return g_depth > 0 ? g_generation : 0; }
-int changeCount() { return g_changes; }
+int batchGeneration()
+{
+    return g_depth > 0 ? g_generation : 0;
+}
+int changeCount()
+{
+    return g_changes;
+}
 Batch::Batch()
 {
     if (g_depth++ == 0)

@@ -8,8 +8,7 @@
 #include <QMouseEvent>
 #include <QStringListModel>
 
-FileListBox::FileListBox(Mode mode, QWidget *parent)
-    : QListView(parent), m_model(new QStringListModel(this))
+FileListBox::FileListBox(Mode mode, QWidget *parent) : QListView(parent), m_model(new QStringListModel(this))
 {
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -115,10 +114,12 @@ QString FileListBox::fileName() const
 
 void FileListBox::refresh()
 {
-    const QString from = m_path + QLatin1Char('|') + m_pattern + QLatin1Char('|') + QChar(m_showHidden ? '1' : '0');
+    const QString from =
+        m_path + QLatin1Char('|') + m_pattern + QLatin1Char('|') + QChar(m_showHidden ? '1' : '0');
     // Within one Batch nothing but the program changes the folders, and it counts its changes.
     const int batch = DriveMap::batchGeneration();
-    if (from == m_listedFrom && batch != 0 && batch == m_listedBatch && m_listedChanges == DriveMap::changeCount()) {
+    if (from == m_listedFrom && batch != 0 && batch == m_listedBatch &&
+        m_listedChanges == DriveMap::changeCount()) {
         selectionModel()->clearSelection();
         return;
     }

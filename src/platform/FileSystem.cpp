@@ -26,7 +26,8 @@
 #include <unistd.h>
 #endif
 
-namespace {
+namespace
+{
 
 std::function<bool(Fs::Op, const QString &)> g_fault;
 std::function<void(const QString &)> g_beforeReplace;
@@ -222,7 +223,8 @@ public:
     explicit AtomicWriter(const QString &host) : m_target(host)
     {
         for (int attempt = 0; attempt < 100 && !m_file.isOpen(); ++attempt) {
-            m_file.setFileName(host + QStringLiteral(".zerbalo-%1-%2").arg(QCoreApplication::applicationPid()).arg(attempt));
+            m_file.setFileName(
+                host + QStringLiteral(".zerbalo-%1-%2").arg(QCoreApplication::applicationPid()).arg(attempt));
             if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 break;
         }
@@ -249,9 +251,10 @@ public:
         if (m_file.error() != QFileDevice::NoError || QFileInfo(m_file.fileName()).size() != m_written ||
             (lastCheck && !lastCheck()))
             return false;
-        if (!::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_file.fileName()).utf16()),
-                           reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_target).utf16()),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!::MoveFileExW(
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_file.fileName()).utf16()),
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_target).utf16()),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return false;
         m_done = true;
         return true;
@@ -268,7 +271,8 @@ private:
 
 } // namespace
 
-namespace Fs {
+namespace Fs
+{
 
 void setFaultForTests(std::function<bool(Op, const QString &)> fault)
 {
@@ -416,7 +420,8 @@ void setBeforeReplaceForTests(std::function<void(const QString &)> hook)
     g_beforeReplace = std::move(hook);
 }
 
-namespace {
+namespace
+{
 
 enum class Attempt { Done, Changed, Failed };
 
@@ -492,7 +497,8 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
     // over at once.
     lock.setStaleLockTime(5 * 60 * 1000);
     if (!lock.tryLock(lockWaitMs)) {
-        r.status = lock.error() == QLockFile::LockFailedError ? AppendStatus::Locked : AppendStatus::WriteFailed;
+        r.status =
+            lock.error() == QLockFile::LockFailedError ? AppendStatus::Locked : AppendStatus::WriteFailed;
         return r;
     }
     for (int attempt = 0; attempt < 50; ++attempt) {
@@ -713,8 +719,11 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     std::vector<Item> items;
     items.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i)
-        items.push_back({std::u16string_view(reinterpret_cast<const char16_t *>(keys[i].utf16()), size_t(keys[i].size())),
-                         std::u16string_view(reinterpret_cast<const char16_t *>(names[i].utf16()), size_t(names[i].size())), i});
+        items.push_back(
+            {std::u16string_view(reinterpret_cast<const char16_t *>(keys[i].utf16()), size_t(keys[i].size())),
+             std::u16string_view(reinterpret_cast<const char16_t *>(names[i].utf16()),
+                                 size_t(names[i].size())),
+             i});
     std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
         const int c = a.key.compare(b.key);
         return c != 0 ? c < 0 : a.name < b.name;

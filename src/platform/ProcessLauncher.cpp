@@ -14,12 +14,15 @@
 #include <QUrl>
 
 #ifdef Q_OS_WIN
+// windows.h before shellapi.h, which builds on it.
 #include <windows.h>
+
 #include <shellapi.h>
 #include <string>
 #endif
 
-namespace {
+namespace
+{
 
 bool fail(Launcher::Failure *failure, int number, const QString &text)
 {
@@ -40,7 +43,8 @@ bool isWebAddress(const QString &c)
 // DOS program): it says so on stderr and ends, often with code 0. The start is watched for a
 // short while through a small shell that outlives this program: it keeps Wine's complaints and
 // exit code in files. A program still running after that has started.
-bool startThroughWine(const QString &wine, const QString &host, const QString &folder, Launcher::Failure *failure)
+bool startThroughWine(const QString &wine, const QString &host, const QString &folder,
+                      Launcher::Failure *failure)
 {
     QTemporaryDir watch;
     if (!watch.isValid())
@@ -49,10 +53,11 @@ bool startThroughWine(const QString &wine, const QString &host, const QString &f
     watch.setAutoRemove(false);
     const QString errors = watch.filePath(QStringLiteral("stderr"));
     const QString code = watch.filePath(QStringLiteral("code"));
-    const QString script = QStringLiteral("\"$1\" \"$2\" 2>\"$3\"; echo $? >\"$4.part\"; mv \"$4.part\" \"$4\"");
-    if (!QProcess::startDetached(QStringLiteral("/bin/sh"),
-                                 {QStringLiteral("-c"), script, QStringLiteral("sh"), wine, host, errors, code},
-                                 folder))
+    const QString script =
+        QStringLiteral("\"$1\" \"$2\" 2>\"$3\"; echo $? >\"$4.part\"; mv \"$4.part\" \"$4\"");
+    if (!QProcess::startDetached(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), script, QStringLiteral("sh"), wine, host, errors, code}, folder))
         return fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
     QElapsedTimer waited;
     waited.start();
@@ -62,8 +67,8 @@ bool startThroughWine(const QString &wine, const QString &host, const QString &f
         return true; // still running; the shell leaves the files for the system's cleanup of /tmp
     QFile codeFile(code), errorFile(errors);
     const int exitCode = codeFile.open(QIODevice::ReadOnly) ? codeFile.readAll().trimmed().toInt() : 0;
-    const QString said = errorFile.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errorFile.read(64 * 1024))
-                                                             : QString();
+    const QString said =
+        errorFile.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errorFile.read(64 * 1024)) : QString();
     QDir(watch.path()).removeRecursively();
     QString complaint;
     for (const QString &line : said.split(QLatin1Char('\n'))) {
@@ -113,7 +118,8 @@ bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure)
     QByteArray head;
     if (f.open(QIODevice::ReadOnly))
         head = f.read(4);
-    const bool native = fi.isExecutable() && (head.startsWith("#!") || head.startsWith("\x7f" "ELF"));
+    const bool native = fi.isExecutable() && (head.startsWith("#!") || head.startsWith("\x7f"
+                                                                                       "ELF"));
     if (!native) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
@@ -135,7 +141,8 @@ bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure)
     info.nShow = SW_SHOWNORMAL;
     return ::ShellExecuteExW(&info) || fail(failure, 5, QStringLiteral("Start fehlgeschlagen"));
 #else
-    return QProcess::startDetached(host, {}, folder) || fail(failure, 5, QStringLiteral("Start fehlgeschlagen"));
+    return QProcess::startDetached(host, {}, folder) ||
+           fail(failure, 5, QStringLiteral("Start fehlgeschlagen"));
 #endif
 }
 

@@ -36,10 +36,14 @@ TextPane::LoadStatus TextPane::loadFile(const QString &path)
 {
     const Fs::ReadResult r = Fs::readAll(path, maxFileBytes);
     switch (r.status) {
-    case Fs::ReadStatus::Missing: return LoadStatus::Missing;
-    case Fs::ReadStatus::Unreadable: return LoadStatus::Unreadable;
-    case Fs::ReadStatus::TooLarge: return LoadStatus::TooLarge;
-    case Fs::ReadStatus::Ok: break;
+    case Fs::ReadStatus::Missing:
+        return LoadStatus::Missing;
+    case Fs::ReadStatus::Unreadable:
+        return LoadStatus::Unreadable;
+    case Fs::ReadStatus::TooLarge:
+        return LoadStatus::TooLarge;
+    case Fs::ReadStatus::Ok:
+        break;
     }
     if (r.bytes.contains('\0'))
         return LoadStatus::NotText;
@@ -83,7 +87,8 @@ void TextPane::select(qsizetype start, qsizetype length)
 {
     const qsizetype end = document()->characterCount() - 1;
     const qsizetype a = std::min(toDocument(std::max<qsizetype>(start, 0)), end);
-    const qsizetype b = std::min(toDocument(std::max<qsizetype>(start, 0) + std::max<qsizetype>(length, 0)), end);
+    const qsizetype b =
+        std::min(toDocument(std::max<qsizetype>(start, 0) + std::max<qsizetype>(length, 0)), end);
     QTextCursor c(document());
     c.setPosition(int(a));
     c.setPosition(int(b), QTextCursor::KeepAnchor);

@@ -13,7 +13,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 SaveRun::Input exampleInput(const QStringList &entries, const QList<int> &selected)
 {
@@ -27,23 +28,22 @@ SaveRun::Input exampleInput(const QStringList &entries, const QList<int> &select
     return in;
 }
 
-const QByteArray workedExample =
-    "#CrystalGraphics Batch File\r\n"
-    "#Program Version 5.1\r\n"
-    "#Zerbalo So 13-02-2005 21:48:05Uhr\r\n"
-    "\r\n"
-    "ModelSetupFile c:\\topas\\batch\\stuhl_a.set\r\n"
-    "\r\n"
-    "#Associated Files\r\n"
-    "ModelName d:\\models\\stuhl_a.mdl\r\n"
-    "\r\n"
-    "#High-Res Options\r\n"
-    "PictureName d:\\pictures\\stuhl_a.TGA\r\n"
-    "FileType TGA\r\n"
-    "AspectRatio 3x4\r\n"
-    "Resolution 640x480\r\n"
-    "BitDepth 32 - bits(RGBA)\r\n"
-    "Compression On\r\n";
+const QByteArray workedExample = "#CrystalGraphics Batch File\r\n"
+                                 "#Program Version 5.1\r\n"
+                                 "#Zerbalo So 13-02-2005 21:48:05Uhr\r\n"
+                                 "\r\n"
+                                 "ModelSetupFile c:\\topas\\batch\\stuhl_a.set\r\n"
+                                 "\r\n"
+                                 "#Associated Files\r\n"
+                                 "ModelName d:\\models\\stuhl_a.mdl\r\n"
+                                 "\r\n"
+                                 "#High-Res Options\r\n"
+                                 "PictureName d:\\pictures\\stuhl_a.TGA\r\n"
+                                 "FileType TGA\r\n"
+                                 "AspectRatio 3x4\r\n"
+                                 "Resolution 640x480\r\n"
+                                 "BitDepth 32 - bits(RGBA)\r\n"
+                                 "Compression On\r\n";
 
 } // namespace
 
@@ -95,13 +95,27 @@ void TestBatch::modelStem_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("stem");
     QTest::addColumn<QString>("setName");
-    QTest::newRow("Stuhl_A.MDL") << "Stuhl_A.MDL" << "stuhl_a" << "Stuhl_A.set";
-    QTest::newRow("a.mdl.mdl") << "a.mdl.mdl" << "a" << "a.set.set";
-    QTest::newRow("abc") << "abc" << "" << ".set";
-    QTest::newRow("four characters") << "a.md" << "" << ".set";
-    QTest::newRow("notes.txt") << "notes.txt" << "notes" << "notes.set";
-    QTest::newRow("bild.jpeg") << "bild.jpeg" << "bild." << "bild..set";
-    QTest::newRow("case-sensitive ending") << "x.MDL.mdl" << "x.mdl" << "x.MDL.set";
+    QTest::newRow("Stuhl_A.MDL") << "Stuhl_A.MDL"
+                                 << "stuhl_a"
+                                 << "Stuhl_A.set";
+    QTest::newRow("a.mdl.mdl") << "a.mdl.mdl"
+                               << "a"
+                               << "a.set.set";
+    QTest::newRow("abc") << "abc"
+                         << ""
+                         << ".set";
+    QTest::newRow("four characters") << "a.md"
+                                     << ""
+                                     << ".set";
+    QTest::newRow("notes.txt") << "notes.txt"
+                               << "notes"
+                               << "notes.set";
+    QTest::newRow("bild.jpeg") << "bild.jpeg"
+                               << "bild."
+                               << "bild..set";
+    QTest::newRow("case-sensitive ending") << "x.MDL.mdl"
+                                           << "x.mdl"
+                                           << "x.MDL.set";
 }
 
 void TestBatch::modelStem()
@@ -191,8 +205,10 @@ void TestBatch::suffixedExample()
     QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\") + stem + QStringLiteral(".SET\r\n"));
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/stuhl_a.set")), QByteArray("old"));
     const QStringList lines =
-        QString::fromLatin1(p.read(QStringLiteral("c/topas/batch/") + stem + QStringLiteral(".set"))).split("\r\n");
-    QCOMPARE(lines.value(4), QStringLiteral("ModelSetupFile c:\\topas\\batch\\") + stem + QStringLiteral(".set"));
+        QString::fromLatin1(p.read(QStringLiteral("c/topas/batch/") + stem + QStringLiteral(".set")))
+            .split("\r\n");
+    QCOMPARE(lines.value(4),
+             QStringLiteral("ModelSetupFile c:\\topas\\batch\\") + stem + QStringLiteral(".set"));
     QCOMPARE(lines.value(7), QStringLiteral("ModelName d:\\models\\stuhl_a.mdl"));
     QCOMPARE(lines.value(10), QStringLiteral("PictureName d:\\pictures\\") + stem + QStringLiteral(".TGA"));
 }
@@ -206,7 +222,8 @@ void TestBatch::pictureTestLooksForTgaWhateverTheType()
     SaveRun::Input in = exampleInput({"a.mdl", "b.mdl"}, {0, 1});
     in.options.fileType = QStringLiteral("TIF");
     SaveRun::run(in, QLocale(), {});
-    QVERIFY(p.read(QStringLiteral("c/topas/batch/a.set")).contains("PictureName d:\\pictures\\a[2005-02-13 21.48.05].TIF\r\n"));
+    QVERIFY(p.read(QStringLiteral("c/topas/batch/a.set"))
+                .contains("PictureName d:\\pictures\\a[2005-02-13 21.48.05].TIF\r\n"));
     QVERIFY(p.read(QStringLiteral("c/topas/batch/b.set")).contains("PictureName d:\\pictures\\b.TIF\r\n"));
 }
 
@@ -215,7 +232,9 @@ void TestBatch::sameStemTwiceInOneRun()
     TestPrefix p;
     p.mkdir(QStringLiteral("c/topas/batch"));
     const SaveRun::Result r = SaveRun::run(exampleInput({"stuhl.mdl", "stuhl.txt"}, {0, 1}), QLocale(), {});
-    QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\stuhl.SET\r\nc:\\topas\\batch\\stuhl[2005-02-13 21.48.05].SET\r\n"));
+    QCOMPARE(r.newLines,
+             QStringLiteral(
+                 "c:\\topas\\batch\\stuhl.SET\r\nc:\\topas\\batch\\stuhl[2005-02-13 21.48.05].SET\r\n"));
     QVERIFY(p.read(QStringLiteral("c/topas/batch/stuhl[2005-02-13 21.48.05].set"))
                 .contains("PictureName d:\\pictures\\stuhl.TGA\r\n"));
 }
@@ -267,7 +286,8 @@ void TestBatch::unwritableSetFileIsNotQueued()
     // A folder of the set file's name cannot be opened as a file.
     p.mkdir(QStringLiteral("c/topas/batch/b.set/inner"));
     p.mkdir(QStringLiteral("c/topas/batch"));
-    const SaveRun::Result r = SaveRun::run(exampleInput({"a.mdl", "b.mdl", "c.mdl"}, {0, 1, 2}), QLocale(), {});
+    const SaveRun::Result r =
+        SaveRun::run(exampleInput({"a.mdl", "b.mdl", "c.mdl"}, {0, 1, 2}), QLocale(), {});
     QCOMPARE(r.failed, QStringList{"b.set"});
     QCOMPARE(r.count, 2);
     QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\c.SET\r\n"));
@@ -277,8 +297,8 @@ void TestBatch::unsafeNamesAreSkipped()
 {
     TestPrefix p;
     p.mkdir(QStringLiteral("c/topas/batch"));
-    const SaveRun::Result r =
-        SaveRun::run(exampleInput({"ok.mdl", "x\r\nc:\\evil.mdl", "..\\..\\up.mdl"}, {0, 1, 2}), QLocale(), {});
+    const SaveRun::Result r = SaveRun::run(
+        exampleInput({"ok.mdl", "x\r\nc:\\evil.mdl", "..\\..\\up.mdl"}, {0, 1, 2}), QLocale(), {});
     QCOMPARE(r.skipped, QStringList({"x\r\nc:\\evil.mdl", "..\\..\\up.mdl"}));
     QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\ok.SET\r\n"));
     QCOMPARE(QDir(p.host(QStringLiteral("c"))).entryList(QDir::Files), QStringList());
@@ -300,10 +320,16 @@ void TestBatch::queueAppendsAfterExistingText_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
     QTest::addColumn<int>("newStart");
-    QTest::newRow("ends with line break") << QByteArray("c:\\x.SET\r\n") << QByteArray("c:\\x.SET\r\nNEW\r\n") << 10;
-    QTest::newRow("no final line break") << QByteArray("c:\\x.SET") << QByteArray("c:\\x.SET\r\nNEW\r\n") << 10;
+    QTest::newRow("ends with line break")
+        << QByteArray("c:\\x.SET\r\n") << QByteArray("c:\\x.SET\r\nNEW\r\n") << 10;
+    QTest::newRow("no final line break")
+        << QByteArray("c:\\x.SET") << QByteArray("c:\\x.SET\r\nNEW\r\n") << 10;
     QTest::newRow("empty file") << QByteArray() << QByteArray("NEW\r\n") << 0;
-    QTest::newRow("umlauts kept") << QByteArray("d:\\b\xfc" "cher.SET\r\n") << QByteArray("d:\\b\xfc" "cher.SET\r\nNEW\r\n") << 15;
+    QTest::newRow("umlauts kept") << QByteArray("d:\\b\xfc"
+                                                "cher.SET\r\n")
+                                  << QByteArray("d:\\b\xfc"
+                                                "cher.SET\r\nNEW\r\n")
+                                  << 15;
 }
 
 void TestBatch::queueAppendsAfterExistingText()
@@ -313,7 +339,8 @@ void TestBatch::queueAppendsAfterExistingText()
     QFETCH(int, newStart);
     TestPrefix p;
     p.write(QStringLiteral("c/topas/batch/batch.que"), before);
-    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
+    const QueueAppend q =
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
     QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), after);
     QCOMPARE(q.newStart, newStart);
@@ -333,8 +360,10 @@ void TestBatch::unreadableQueueIsNotOverwritten()
 {
     TestPrefix p;
     p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\waiting.SET\r\n");
-    Fs::setFaultForTests([](Fs::Op op, const QString &path) { return op == Fs::Op::Read && path.endsWith("batch.que"); });
-    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
+    Fs::setFaultForTests(
+        [](Fs::Op op, const QString &path) { return op == Fs::Op::Read && path.endsWith("batch.que"); });
+    const QueueAppend q =
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
     Fs::setFaultForTests({});
     QCOMPARE(q.outcome, QueueAppend::Outcome::Unreadable);
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\waiting.SET\r\n"));
@@ -361,7 +390,8 @@ void TestBatch::queueChangedMeanwhileIsMergedAgain()
 #endif
         }
     });
-    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
+    const QueueAppend q =
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
     Fs::setBeforeReplaceForTests({});
     QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
     QCOMPARE(changes, 2);
@@ -376,18 +406,21 @@ void TestBatch::queueLockedByAnotherWriter()
     p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
     QLockFile other(p.host(QStringLiteral("c/topas/batch/batch.que.lock")));
     QVERIFY(other.tryLock());
-    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100);
+    const QueueAppend q =
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100);
     QCOMPARE(q.outcome, QueueAppend::Outcome::Locked);
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\n"));
     other.unlock();
-    QCOMPARE(QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100).outcome,
-             QueueAppend::Outcome::Saved);
+    QCOMPARE(
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100).outcome,
+        QueueAppend::Outcome::Saved);
 }
 
 void TestBatch::staleLockOfADeadProcessIsTakenOver()
 {
 #ifdef Q_OS_WIN
-    QSKIP("under Wine, Qt's lock file does not see the writer of a made-up lock as gone; not verified on Windows");
+    QSKIP("under Wine, Qt's lock file does not see the writer of a made-up lock as gone; not verified on "
+          "Windows");
 #endif
     TestPrefix p;
     p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
@@ -407,7 +440,8 @@ void TestBatch::staleLockOfADeadProcessIsTakenOver()
     p.write(QStringLiteral("c/topas/batch/batch.que.lock"),
             // No host name: this machine's, however the system spells it.
             QByteArray::number(pid) + "\nzerbalo\n\n");
-    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 2000);
+    const QueueAppend q =
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 2000);
     QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\nNEW\r\n"));
 }

@@ -2,11 +2,11 @@
 
 #include "platform/FileSystem.h"
 
-#include <QLockFile>
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
@@ -19,7 +19,8 @@
 
 // The real executable, started without a display, on a test prefix: the program is copied into
 // c:\prog of the prefix, so that it finds its settings files there as it would beside itself.
-namespace {
+namespace
+{
 
 // Where drive x: of the prefix lies for the program started on its own: "x:\" away from
 // Windows (Wine's drive map), the folder itself on Windows, where the program uses real drives.
@@ -110,14 +111,16 @@ struct CliFixture {
         p.write(QStringLiteral("c/topas/models/Regal.mdl"), "m", now.addDays(-6));
         p.write(QStringLiteral("c/topas/models/notes.txt"), "n", now);
         // The folders in the program's own form, as the folder dialog's OK writes them.
-        p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"),
-                expand(p, QStringLiteral("{c}topas\\batch\\\r\n{c}topas\\models\\\r\n{c}topas\\pictures\\\r\n"
-                                         "{c}topas\\tpdta.exe\r\n#Zerbalo: Batch, Modelle, Bilder, Programm\r\n"))
-                    .toLocal8Bit());
+        p.write(
+            QStringLiteral("c/prog/BatchOrdner_Optionen.txt"),
+            expand(p, QStringLiteral("{c}topas\\batch\\\r\n{c}topas\\models\\\r\n{c}topas\\pictures\\\r\n"
+                                     "{c}topas\\tpdta.exe\r\n#Zerbalo: Batch, Modelle, Bilder, Programm\r\n"))
+                .toLocal8Bit());
     }
     QStringList setFiles() const
     {
-        return QDir(p.host(QStringLiteral("c/topas/batch"))).entryList({QStringLiteral("*.set")}, QDir::Files);
+        return QDir(p.host(QStringLiteral("c/topas/batch")))
+            .entryList({QStringLiteral("*.set")}, QDir::Files);
     }
     TestPrefix p;
 };
@@ -126,7 +129,6 @@ QString line(const char *stem)
 {
     return QStringLiteral("{c}topas\\batch\\") + QLatin1String(stem) + QStringLiteral(".SET");
 }
-
 
 } // namespace
 
@@ -154,11 +156,16 @@ void TestCommandLine::helpAndVersion_data()
 {
     QTest::addColumn<QString>("arg");
     QTest::addColumn<QString>("starts");
-    QTest::newRow("--hilfe") << "--hilfe" << "Aufruf: zerbalo";
-    QTest::newRow("--help") << "--help" << "Aufruf: zerbalo";
-    QTest::newRow("-h") << "-h" << "Aufruf: zerbalo";
-    QTest::newRow("--version") << "--version" << "Zerbalo 1.0.23";
-    QTest::newRow("-V") << "-V" << "Zerbalo 1.0.23";
+    QTest::newRow("--hilfe") << "--hilfe"
+                             << "Aufruf: zerbalo";
+    QTest::newRow("--help") << "--help"
+                            << "Aufruf: zerbalo";
+    QTest::newRow("-h") << "-h"
+                        << "Aufruf: zerbalo";
+    QTest::newRow("--version") << "--version"
+                               << "Zerbalo 1.0.23";
+    QTest::newRow("-V") << "-V"
+                        << "Zerbalo 1.0.23";
 }
 
 void TestCommandLine::helpAndVersion()
@@ -207,20 +214,21 @@ void TestCommandLine::saveChoosesModels_data()
     QTest::newRow("--heute") << QStringList{"speichern", "--heute"} << today << 0;
     QTest::newRow("--today") << QStringList{"save", "--today"} << today << 0;
     QTest::newRow("--tage 7") << QStringList{"speichern", "--tage", "7"}
-                              << QStringList{line("regal"), line("sofa"), line("stuhl_a"), line("tisch1")} << 0;
+                              << QStringList{line("regal"), line("sofa"), line("stuhl_a"), line("tisch1")}
+                              << 0;
     QTest::newRow("--days=2") << QStringList{"speichern", "--days=2"} << today << 0;
     QTest::newRow("--alle --muster S") << QStringList{"speichern", "--alle", "--muster", "S"}
                                        << QStringList{line("sofa"), line("stuhl_a")} << 0;
-    QTest::newRow("--all --pattern=*isch") << QStringList{"speichern", "--all", "--pattern=*isch"}
-                                           << QStringList{line("tisch1")} << 0;
+    QTest::newRow("--all --pattern=*isch")
+        << QStringList{"speichern", "--all", "--pattern=*isch"} << QStringList{line("tisch1")} << 0;
     QTest::newRow("by name, any case") << QStringList{"speichern", "stuhl_a.mdl", "REGAL.MDL"}
                                        << QStringList{line("regal"), line("stuhl_a")} << 0;
     QTest::newRow("by path text") << QStringList{"speichern", "{c}topas\\models\\Sofa.mdl"}
                                   << QStringList{line("sofa")} << 0;
-    QTest::newRow("a name not there") << QStringList{"speichern", "Sofa.mdl", "fehlt.mdl"}
-                                      << QStringList{line("sofa")} << 1;
-    QTest::newRow("other models folder") << QStringList{"speichern", "--alle", "--modelle", "{d}andere"}
-                                         << QStringList{line("x")} << 0;
+    QTest::newRow("a name not there")
+        << QStringList{"speichern", "Sofa.mdl", "fehlt.mdl"} << QStringList{line("sofa")} << 1;
+    QTest::newRow("other models folder")
+        << QStringList{"speichern", "--alle", "--modelle", "{d}andere"} << QStringList{line("x")} << 0;
 }
 
 void TestCommandLine::saveChoosesModels()
@@ -246,7 +254,8 @@ void TestCommandLine::dryRunWritesNothing()
 {
     CliFixture f;
     for (const char *flag : {"--probe", "--dry-run"}) {
-        const Run r = Cli(f.p).run({QStringLiteral("speichern"), QStringLiteral("--heute"), QLatin1String(flag)});
+        const Run r =
+            Cli(f.p).run({QStringLiteral("speichern"), QStringLiteral("--heute"), QLatin1String(flag)});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, expand(f.p, {line("sofa"), line("stuhl_a"), line("tisch1")}));
         QVERIFY(r.err.contains(QStringLiteral("Probe: nichts geschrieben.")));
@@ -258,8 +267,9 @@ void TestCommandLine::dryRunWritesNothing()
 void TestCommandLine::sameBytesAsTheWindow()
 {
 #ifdef Q_OS_WIN
-    QSKIP("on Windows the window under test sees the drives through the test's prefix, the program started on "
-          "its own the real folders: their set files name different paths");
+    QSKIP(
+        "on Windows the window under test sees the drives through the test's prefix, the program started on "
+        "its own the real folders: their set files name different paths");
 #endif
     MainFixture f;
     f.clock.set(QDateTime::currentDateTime());
@@ -295,10 +305,12 @@ void TestCommandLine::nothingQueued_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("said");
-    QTest::newRow("batch folder missing") << QStringList{"speichern", "--heute", "--batch", "{c}nirgends"} << ""
-                                          << "Batch-Ordner nicht gefunden: {c}nirgends\\";
-    QTest::newRow("queue cannot be replaced") << QStringList{"speichern", "--heute"} << "queue folder"
-                                              << "3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen";
+    QTest::newRow("batch folder missing")
+        << QStringList{"speichern", "--heute", "--batch", "{c}nirgends"} << ""
+        << "Batch-Ordner nicht gefunden: {c}nirgends\\";
+    QTest::newRow("queue cannot be replaced")
+        << QStringList{"speichern", "--heute"} << "queue folder"
+        << "3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen";
     QTest::newRow("queue locked") << QStringList{"speichern", "Sofa.mdl"} << "locked"
                                   << "batch.que wird von einem anderen Programm geschrieben";
 }
@@ -331,25 +343,27 @@ void TestCommandLine::lockHeldBrieflyIsWaitedFor()
     other.unlock();
     QVERIFY(p->waitForFinished(30000));
     QCOMPARE(p->exitCode(), 0);
-    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), expand(f.p, line("sofa")).toLocal8Bit() + "\r\n");
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
+             expand(f.p, line("sofa")).toLocal8Bit() + "\r\n");
 }
 
 void TestCommandLine::statusTellsWhatWaits()
 {
     CliFixture f;
     f.p.write(QStringLiteral("c/topas/batch/batch.que"),
-              expand(f.p, QStringLiteral("{c}topas\\batch\\stuhl_a.SET\r\n{c}topas\\batch\\weg.SET\r\n")).toLocal8Bit());
+              expand(f.p, QStringLiteral("{c}topas\\batch\\stuhl_a.SET\r\n{c}topas\\batch\\weg.SET\r\n"))
+                  .toLocal8Bit());
     f.p.write(QStringLiteral("c/topas/batch/stuhl_a.set"), "s");
     f.p.write(QStringLiteral("c/topas/batch/liegt.set"), "s");
     const Run r = Cli(f.p).run({QStringLiteral("status")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, expand(f.p, {"Batch-Ordner: {c}topas\\batch\\", "Modell-Ordner: {c}topas\\models\\",
                                  "Bilder-Ordner: {c}topas\\pictures\\", "Programm: {c}topas\\tpdta.exe",
-                                 "FileType TGA", "AspectRatio 3x4", "Resolution 640x480", "BitDepth 32 - bits(RGBA)",
-                                 "Compression On", "batch.que: 2 Einträge", "  {c}topas\\batch\\stuhl_a.SET",
-                                 "  {c}topas\\batch\\weg.SET", "Set-Dateien ohne Eintrag in batch.que: 1",
-                                 "  {c}topas\\batch\\liegt.set", "Einträge ohne Set-Datei: 1",
-                                 "  {c}topas\\batch\\weg.SET"}));
+                                 "FileType TGA", "AspectRatio 3x4", "Resolution 640x480",
+                                 "BitDepth 32 - bits(RGBA)", "Compression On", "batch.que: 2 Einträge",
+                                 "  {c}topas\\batch\\stuhl_a.SET", "  {c}topas\\batch\\weg.SET",
+                                 "Set-Dateien ohne Eintrag in batch.que: 1", "  {c}topas\\batch\\liegt.set",
+                                 "Einträge ohne Set-Datei: 1", "  {c}topas\\batch\\weg.SET"}));
 }
 
 void TestCommandLine::interruptNamesWhatWasNotQueued()
@@ -376,8 +390,9 @@ void TestCommandLine::interruptNamesWhatWasNotQueued()
     const qsizetype written = f.setFiles().size();
     QVERIFY2(written > 0 && written < 4003, qPrintable(QString::number(written)));
     QVERIFY2(err.contains(QStringLiteral("Abgebrochen.")), qPrintable(err.left(300)));
-    QVERIFY2(err.contains(QString::number(written) + QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que "
-                                                                    "eingetragen")),
+    QVERIFY2(err.contains(QString::number(written) +
+                          QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que "
+                                         "eingetragen")),
              qPrintable(err.left(300)));
     QVERIFY(err.contains(QStringLiteral("  c:\\topas\\batch\\m0000.set")));
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
@@ -397,8 +412,8 @@ void TestCommandLine::concurrentWritersLoseNoLine()
     std::vector<int> runsLeft(writers, runsEach);
     QStringList appended;
     const auto startRun = [&](int w) {
-        running[w].reset(cli.start({QStringLiteral("speichern"), QStringLiteral("--alle"), QStringLiteral("--modelle"),
-                                    QStringLiteral("{d}w%1").arg(w)}));
+        running[w].reset(cli.start({QStringLiteral("speichern"), QStringLiteral("--alle"),
+                                    QStringLiteral("--modelle"), QStringLiteral("{d}w%1").arg(w)}));
         --runsLeft[w];
     };
     running.resize(writers);
@@ -424,12 +439,13 @@ void TestCommandLine::concurrentWritersLoseNoLine()
         out.write(all.mid(end + 1));
         out.close();
 #ifdef Q_OS_WIN
-        const bool replaced = ::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(out.fileName()).utf16()),
-                                            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(queue).utf16()),
-                                            MOVEFILE_REPLACE_EXISTING);
-#else
         const bool replaced =
-            ::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(queue).constData()) == 0;
+            ::MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(out.fileName()).utf16()),
+                          reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(queue).utf16()),
+                          MOVEFILE_REPLACE_EXISTING);
+#else
+        const bool replaced = ::rename(QFile::encodeName(out.fileName()).constData(),
+                                       QFile::encodeName(queue).constData()) == 0;
 #endif
         // Taken off only once the queue no longer holds it.
         if (replaced)

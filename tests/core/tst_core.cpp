@@ -81,7 +81,9 @@ void TestCore::textLinesSplit_data()
     QTest::newRow("cr alone") << QByteArray("a\rb") << QStringList{"a", "b"};
     QTest::newRow("lf alone") << QByteArray("a\nb\n") << QStringList{"a", "b"};
     QTest::newRow("empty line kept") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
-    QTest::newRow("umlaut") << QByteArray("d:\\B\xfc" "cher\\") << QStringList{QStringLiteral("d:\\Bücher\\")};
+    QTest::newRow("umlaut") << QByteArray("d:\\B\xfc"
+                                          "cher\\")
+                            << QStringList{QStringLiteral("d:\\Bücher\\")};
 }
 
 void TestCore::textLinesSplit()
@@ -96,35 +98,40 @@ void TestCore::folderReadingRule_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("expected"); // batch, models, pictures, program
     const QString dBatch = QStringLiteral("c:\\topas\\batch\\");
-    const QStringList start = {QStringLiteral("B0"), QStringLiteral("M0"), QStringLiteral("P0"), QStringLiteral("X0")};
-    QTest::newRow("three lines")
-        << "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\n"
-        << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "X0"};
-    QTest::newRow("reverse order")
-        << "d:\\pictures\\\r\nd:\\models\\\r\nc:\\topas\\batch\\\r\n"
-        << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "X0"};
-    QTest::newRow("letter case kept") << "C:\\TOPAS\\BATCH\\\r\n" << QStringList{"C:\\TOPAS\\BATCH\\", "M0", "P0", "X0"};
+    const QStringList start = {QStringLiteral("B0"), QStringLiteral("M0"), QStringLiteral("P0"),
+                               QStringLiteral("X0")};
+    QTest::newRow("three lines") << "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\n"
+                                 << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "X0"};
+    QTest::newRow("reverse order") << "d:\\pictures\\\r\nd:\\models\\\r\nc:\\topas\\batch\\\r\n"
+                                   << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "X0"};
+    QTest::newRow("letter case kept") << "C:\\TOPAS\\BATCH\\\r\n"
+                                      << QStringList{"C:\\TOPAS\\BATCH\\", "M0", "P0", "X0"};
     QTest::newRow("one line, two variables")
-        << "c:\\topas\\batch\\\r\nd:\\batch\\models\\\r\n" << QStringList{"d:\\batch\\models\\", "d:\\batch\\models\\", "P0", "X0"};
-    QTest::newRow("lacks models fragment")
-        << "x:\\other\\\r\nd:\\batchmodels\\\r\n" << QStringList{"d:\\batchmodels\\", "M0", "P0", "X0"};
+        << "c:\\topas\\batch\\\r\nd:\\batch\\models\\\r\n"
+        << QStringList{"d:\\batch\\models\\", "d:\\batch\\models\\", "P0", "X0"};
+    QTest::newRow("lacks models fragment") << "x:\\other\\\r\nd:\\batchmodels\\\r\n"
+                                           << QStringList{"d:\\batchmodels\\", "M0", "P0", "X0"};
     QTest::newRow("program line added by hand")
         << "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nc:\\topas\\tpdta.exe\r\n"
         << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "c:\\topas\\tpdta.exe"};
     QTest::newRow("unrecognised folder read by position")
-        << "e:\\jobs\\\r\nf:\\modelle\\\r\ng:\\bilder\\\r\n" << QStringList{"e:\\jobs\\", "f:\\modelle\\", "g:\\bilder\\", "X0"};
+        << "e:\\jobs\\\r\nf:\\modelle\\\r\ng:\\bilder\\\r\n"
+        << QStringList{"e:\\jobs\\", "f:\\modelle\\", "g:\\bilder\\", "X0"};
     QTest::newRow("program line cannot change a folder")
         << "e:\\jobs\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nc:\\topas\\batch\\x.exe\r\n"
         << QStringList{"e:\\jobs\\", "d:\\models\\", "d:\\pictures\\", "c:\\topas\\batch\\x.exe"};
     QTest::newRow("fourth line without exe is the program")
-        << "a:\\\r\nb:\\\r\nc:\\\r\nc:\\topas\\start.bat\r\n" << QStringList{"a:\\", "b:\\", "c:\\", "c:\\topas\\start.bat"};
-    QTest::newRow("last line wins")
-        << "c:\\one\\batch\\\r\nc:\\two\\batch\\\r\n" << QStringList{"c:\\two\\batch\\", "M0", "P0", "X0"};
+        << "a:\\\r\nb:\\\r\nc:\\\r\nc:\\topas\\start.bat\r\n"
+        << QStringList{"a:\\", "b:\\", "c:\\", "c:\\topas\\start.bat"};
+    QTest::newRow("last line wins") << "c:\\one\\batch\\\r\nc:\\two\\batch\\\r\n"
+                                    << QStringList{"c:\\two\\batch\\", "M0", "P0", "X0"};
     QTest::newRow("blank lines ignored") << "\r\n\r\n\r\n" << start;
     // The program's own form (the mark in line 5) is read by position, whatever the texts hold.
     const QString mark = QStringLiteral("#Zerbalo: Batch, Modelle, Bilder, Programm\r\n");
     QTest::newRow("own form: pictures below models")
-        << "c:\\topas\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\models\\render\\\r\nc:\\topas\\tpdta.exe\r\n" + mark
+        << "c:\\topas\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\models\\render\\\r\nc:\\topas\\tpdta."
+           "exe\r\n" +
+               mark
         << QStringList{dBatch, "c:\\topas\\models\\", "c:\\topas\\models\\render\\", "c:\\topas\\tpdta.exe"};
     QTest::newRow("own form: pictures below batch")
         << "e:\\jobs\\\r\nd:\\models\\\r\nc:\\topas\\batch\\pictures\\\r\nc:\\topas\\tpdta.exe\r\n" + mark
@@ -139,7 +146,8 @@ void TestCore::folderReadingRule_data()
         << "d:\\pictures\\\r\n" + mark + "d:\\models\\\r\nc:\\topas\\batch\\\r\nc:\\t.exe\r\n"
         << QStringList{dBatch, "d:\\models\\", "d:\\pictures\\", "c:\\t.exe"};
     QTest::newRow("hand-made: final backslash added")
-        << "c:\\jobs\r\nd:\\models\r\n" << QStringList{"c:\\jobs\\", "d:\\models\\", "P0", "X0"};
+        << "c:\\jobs\r\nd:\\models\r\n"
+        << QStringList{"c:\\jobs\\", "d:\\models\\", "P0", "X0"};
     QTest::newRow("fifth unrecognised line ignored")
         << "c:\\b\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nc:\\t.exe\r\nirgendwas\r\n"
         << QStringList{"c:\\b\\batch\\", "d:\\models\\", "d:\\pictures\\", "c:\\t.exe"};
@@ -164,10 +172,12 @@ void TestCore::folderFileWrittenThenRead()
 {
     TestPrefix p;
     QVERIFY(FolderSettings::write(QStringLiteral("e:\\jobs\\"), QStringLiteral("d:\\Modelle für Kunden\\"),
-                                  QStringLiteral("d:\\pictures\\"), QStringLiteral("c:\\topas\\batch\\x.exe")));
+                                  QStringLiteral("d:\\pictures\\"),
+                                  QStringLiteral("c:\\topas\\batch\\x.exe")));
     QCOMPARE(p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt")),
-             QByteArray("e:\\jobs\\\r\nd:\\Modelle f\xfcr Kunden\\\r\nd:\\pictures\\\r\nc:\\topas\\batch\\x.exe\r\n"
-                        "#Zerbalo: Batch, Modelle, Bilder, Programm\r\n"));
+             QByteArray(
+                 "e:\\jobs\\\r\nd:\\Modelle f\xfcr Kunden\\\r\nd:\\pictures\\\r\nc:\\topas\\batch\\x.exe\r\n"
+                 "#Zerbalo: Batch, Modelle, Bilder, Programm\r\n"));
     SharedState s;
     FolderSettings::read(s);
     QCOMPARE(s.batchFolder, QStringLiteral("e:\\jobs\\"));
@@ -181,8 +191,8 @@ void TestCore::unsavedFoldersStandInForTheFile()
     TestPrefix p;
     p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "c:\\alt\\batch\\\r\n");
     SharedState s;
-    s.unsavedFolders = QStringList{QStringLiteral("e:\\jobs\\"), QStringLiteral("d:\\m\\"), QStringLiteral("d:\\p\\"),
-                                   QStringLiteral("c:\\t.exe")};
+    s.unsavedFolders = QStringList{QStringLiteral("e:\\jobs\\"), QStringLiteral("d:\\m\\"),
+                                   QStringLiteral("d:\\p\\"), QStringLiteral("c:\\t.exe")};
     FolderSettings::read(s);
     QCOMPARE(QStringList({s.batchFolder, s.modelsFolder, s.picturesFolder, s.programPath}), s.unsavedFolders);
 }
@@ -205,15 +215,42 @@ void TestCore::iniReader_data()
     QTest::addColumn<QString>("pair"); // which pair to check
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("bit depth keeps blanks") << "BitDepth 24-bits (RGB)" << "bit" << "BitDepth " << "24-bits (RGB)";
-    QTest::newRow("bit depth, two blanks") << "BitDepth  8-bits (Gray)" << "bit" << "BitDepth " << " 8-bits (Gray)";
-    QTest::newRow("resolution loses blanks") << "Resolution 640 x 480" << "res" << "Resolution " << "640x480";
-    QTest::newRow("file type, two blanks") << "FileType  TGA" << "type" << "FileType " << "TGA";
-    QTest::newRow("lower-case key not removed") << "filetype TGA" << "type" << "FileType " << "filetypeTGA";
-    QTest::newRow("size into aspect pair") << "Size 8.5x11.0in." << "aspect" << "Size " << "8.5x11.0in.";
-    QTest::newRow("pixel per inch") << "PixelPerInch 150" << "res" << "PixelPerInch " << "150";
-    QTest::newRow("image preview") << "ImagePreview Off" << "comp" << "ImagePreview " << "Off";
-    QTest::newRow("section line ignored") << "[Einstellungen Zerbalo V1.0.23]" << "type" << "K" << "V";
+    QTest::newRow("bit depth keeps blanks") << "BitDepth 24-bits (RGB)"
+                                            << "bit"
+                                            << "BitDepth "
+                                            << "24-bits (RGB)";
+    QTest::newRow("bit depth, two blanks") << "BitDepth  8-bits (Gray)"
+                                           << "bit"
+                                           << "BitDepth "
+                                           << " 8-bits (Gray)";
+    QTest::newRow("resolution loses blanks") << "Resolution 640 x 480"
+                                             << "res"
+                                             << "Resolution "
+                                             << "640x480";
+    QTest::newRow("file type, two blanks") << "FileType  TGA"
+                                           << "type"
+                                           << "FileType "
+                                           << "TGA";
+    QTest::newRow("lower-case key not removed") << "filetype TGA"
+                                                << "type"
+                                                << "FileType "
+                                                << "filetypeTGA";
+    QTest::newRow("size into aspect pair") << "Size 8.5x11.0in."
+                                           << "aspect"
+                                           << "Size "
+                                           << "8.5x11.0in.";
+    QTest::newRow("pixel per inch") << "PixelPerInch 150"
+                                    << "res"
+                                    << "PixelPerInch "
+                                    << "150";
+    QTest::newRow("image preview") << "ImagePreview Off"
+                                   << "comp"
+                                   << "ImagePreview "
+                                   << "Off";
+    QTest::newRow("section line ignored") << "[Einstellungen Zerbalo V1.0.23]"
+                                          << "type"
+                                          << "K"
+                                          << "V";
 }
 
 void TestCore::iniReader()
@@ -275,7 +312,8 @@ void TestCore::iniFoundUnderOtherLetterCase()
     QCOMPARE(s.fileType, QStringLiteral("EPS"));
     s.fileType = QStringLiteral("TIF");
     QVERIFY(RenderOptions::write(s));
-    QCOMPARE(QDir(p.host(QStringLiteral("c/prog"))).entryList(QDir::Files), QStringList{"batch_optionen.ini"});
+    QCOMPARE(QDir(p.host(QStringLiteral("c/prog"))).entryList(QDir::Files),
+             QStringList{"batch_optionen.ini"});
     QVERIFY(p.read(QStringLiteral("c/prog/batch_optionen.ini")).contains("FileType TIF"));
 }
 

@@ -1,9 +1,9 @@
 #include "MainFixture.h"
 
 #include "desktop/ExternalPrograms.h"
+#include "desktop/ShellFolders.h"
 #include "desktop/ShellLink.h"
 #include "desktop/Shortcuts.h"
-#include "desktop/ShellFolders.h"
 #include "platform/Launcher.h"
 #include "platform/ProcessLauncher.h"
 
@@ -14,7 +14,8 @@
 #include <QTest>
 #include <QtEndian>
 
-namespace {
+namespace
+{
 // What a shortcut file is called on this system.
 QString linkExtension()
 {
@@ -86,9 +87,12 @@ void TestDesktop::shellLinkReadByIndependentReader()
     p.start(lnkinfo, {f.fileName()});
     QVERIFY(p.waitForFinished(10000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(out.contains(QStringLiteral("Local path\t\t\t: c:\\Programme\\Zerbalo\\zerbalo.exe")), qPrintable(out));
-    QVERIFY2(out.contains(QStringLiteral("Working directory\t\t: c:\\Programme\\Zerbalo\n")), qPrintable(out));
-    QVERIFY2(out.contains(QStringLiteral("Icon location\t\t\t: c:\\Programme\\Zerbalo\\zerbalo.exe\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Local path\t\t\t: c:\\Programme\\Zerbalo\\zerbalo.exe")),
+             qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Working directory\t\t: c:\\Programme\\Zerbalo\n")),
+             qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Icon location\t\t\t: c:\\Programme\\Zerbalo\\zerbalo.exe\n")),
+             qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("Icon index\t\t\t: 0")), qPrintable(out));
     // This lnkinfo prints 0 for every show command, so the header field is read here directly.
     QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 60), quint32(4));
@@ -98,8 +102,10 @@ void TestDesktop::shellLinkReadByIndependentReader()
 void TestDesktop::expandEnvironmentStrings()
 {
     qputenv("ZERBALO_TEST_DIR", "c:\\prog");
-    QCOMPARE(::expandEnvironmentStrings(QStringLiteral("%ZERBALO_TEST_DIR%\\x.exe, 0")), QStringLiteral("c:\\prog\\x.exe, 0"));
-    QCOMPARE(::expandEnvironmentStrings(QStringLiteral("%NOT_SET_ANYWHERE%\\x")), QStringLiteral("%NOT_SET_ANYWHERE%\\x"));
+    QCOMPARE(::expandEnvironmentStrings(QStringLiteral("%ZERBALO_TEST_DIR%\\x.exe, 0")),
+             QStringLiteral("c:\\prog\\x.exe, 0"));
+    QCOMPARE(::expandEnvironmentStrings(QStringLiteral("%NOT_SET_ANYWHERE%\\x")),
+             QStringLiteral("%NOT_SET_ANYWHERE%\\x"));
     QCOMPARE(::expandEnvironmentStrings(QStringLiteral("100% sicher")), QStringLiteral("100% sicher"));
 }
 
@@ -110,12 +116,20 @@ void TestDesktop::commandTexts_data()
     QTest::addColumn<QString>("topas");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("explorer");
-    QTest::newRow("plain") << "c:\\topas\\tpdta.exe" << "c:\\topas\\models\\" << "\"c:\\topas\\tpdta.exe\""
-                           << "\"c:\\topas\\setup.exe\"" << "explorer c:\\topas\\models\\";
-    QTest::newRow("blanks") << "c:\\Program Files\\Topas\\run.exe" << "d:\\Meine Modelle\\"
-                            << "\"c:\\Program Files\\Topas\\run.exe\"" << "\"c:\\Program Files\\Topas\\setup.exe\""
+    QTest::newRow("plain") << "c:\\topas\\tpdta.exe"
+                           << "c:\\topas\\models\\"
+                           << "\"c:\\topas\\tpdta.exe\""
+                           << "\"c:\\topas\\setup.exe\""
+                           << "explorer c:\\topas\\models\\";
+    QTest::newRow("blanks") << "c:\\Program Files\\Topas\\run.exe"
+                            << "d:\\Meine Modelle\\"
+                            << "\"c:\\Program Files\\Topas\\run.exe\""
+                            << "\"c:\\Program Files\\Topas\\setup.exe\""
                             << "explorer d:\\Meine Modelle\\";
-    QTest::newRow("drive root") << "c:\\tpdta.exe" << "d:\\" << "\"c:\\tpdta.exe\"" << "\"c:\\\\setup.exe\""
+    QTest::newRow("drive root") << "c:\\tpdta.exe"
+                                << "d:\\"
+                                << "\"c:\\tpdta.exe\""
+                                << "\"c:\\\\setup.exe\""
                                 << "explorer d:\\";
 }
 
@@ -133,18 +147,25 @@ void TestDesktop::commandTexts()
 
 void TestDesktop::questionsLineByLine()
 {
-    const QStringList topas = ExternalPrograms::topasQuestion(QStringLiteral("c:\\topas\\tpdta.exe")).split(QStringLiteral("\r\n"));
-    QCOMPARE(topas, QStringList({"c:\\topas\\tpdta.exe", "",
-                                 "Achtung: Einstellungen beachten (>Neustart. Alle offenen Dokumente vorher beenden.)",
-                                 "Siehe Programmdatei tpdta.exe, rechte Maustaste, Eigenschaften, Programme, Erweitert, "
-                                 "MS-DOS-Modus, Konfiguration)",
-                                 "Wegen Speicherbedarf Programm allein starten.", "", "Beenden und CAD-Programm starten?", ""}));
-    const QStringList setup = ExternalPrograms::setupQuestion(QStringLiteral("c:\\topas\\tpdta.exe")).split(QStringLiteral("\r\n"));
-    QCOMPARE(setup, QStringList({"c:\\topas\\tpdta.exe Setup.exe", "",
-                                 "Achtung: Einstellungen beachten. (>Neustart. Alle offenen Dokumente vorher beenden.)",
-                                 "Siehe Programmdatei setup.exe, rechte Maustaste, Eigenschaften, Programme, Erweitert, "
-                                 "MS-DOS-Modus, Konfiguration)",
-                                 "", "CAD-Setup-Programm starten?", ""}));
+    const QStringList topas =
+        ExternalPrograms::topasQuestion(QStringLiteral("c:\\topas\\tpdta.exe")).split(QStringLiteral("\r\n"));
+    QCOMPARE(
+        topas,
+        QStringList({"c:\\topas\\tpdta.exe", "",
+                     "Achtung: Einstellungen beachten (>Neustart. Alle offenen Dokumente vorher beenden.)",
+                     "Siehe Programmdatei tpdta.exe, rechte Maustaste, Eigenschaften, Programme, Erweitert, "
+                     "MS-DOS-Modus, Konfiguration)",
+                     "Wegen Speicherbedarf Programm allein starten.", "", "Beenden und CAD-Programm starten?",
+                     ""}));
+    const QStringList setup =
+        ExternalPrograms::setupQuestion(QStringLiteral("c:\\topas\\tpdta.exe")).split(QStringLiteral("\r\n"));
+    QCOMPARE(
+        setup,
+        QStringList({"c:\\topas\\tpdta.exe Setup.exe", "",
+                     "Achtung: Einstellungen beachten. (>Neustart. Alle offenen Dokumente vorher beenden.)",
+                     "Siehe Programmdatei setup.exe, rechte Maustaste, Eigenschaften, Programme, Erweitert, "
+                     "MS-DOS-Modus, Konfiguration)",
+                     "", "CAD-Setup-Programm starten?", ""}));
 }
 
 void TestDesktop::desktopAndAutostartToggle()
@@ -161,7 +182,8 @@ void TestDesktop::desktopAndAutostartToggle()
     QVERIFY(w.desktopIconAction->isChecked());
     const QByteArray link = f.p.read(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension());
 #ifdef Q_OS_WIN
-    const QByteArray target = "c:\\prog\\" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1();
+    const QByteArray target =
+        "c:\\prog\\" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1();
 #else
     // A freedesktop entry names the program by its host path.
     const QByteArray target = "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n";
@@ -232,7 +254,8 @@ void TestDesktop::unicodeTargetSurvivesInTheLink()
     p.start(lnkinfo, {f.fileName()});
     QVERIFY(p.waitForFinished(10000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(out.contains(QStringLiteral("Local path\t\t\t: c:\\Apps\\Łódź\\zerbalo.exe\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Local path\t\t\t: c:\\Apps\\Łódź\\zerbalo.exe\n")),
+             qPrintable(out));
 }
 
 void TestDesktop::desktopEntriesWhereLinuxDesktopsReadThem()
@@ -262,7 +285,8 @@ void TestDesktop::desktopEntriesWhereLinuxDesktopsReadThem()
         w.autostartAction->trigger();
         w.startMenuAction->trigger();
         w.fileMenuOpened();
-        QVERIFY(w.desktopIconAction->isChecked() && w.autostartAction->isChecked() && w.startMenuAction->isChecked());
+        QVERIFY(w.desktopIconAction->isChecked() && w.autostartAction->isChecked() &&
+                w.startMenuAction->isChecked());
         for (const QString &entry : {QStringLiteral("Schreibtisch/Zerbalo.desktop"),
                                      QStringLiteral("config/autostart/Zerbalo.desktop"),
                                      QStringLiteral("data/applications/Zerbalo.desktop")}) {
@@ -286,8 +310,10 @@ void TestDesktop::desktopEntryQuotesTheProgram()
 #ifdef Q_OS_WIN
     QSKIP("Windows keeps shell links; freedesktop entries are written elsewhere only");
 #endif
-    const QString entry = QString::fromUtf8(Shortcuts::desktopEntry(QStringLiteral("/opt/Mein $Programm/zerbalo 100%")));
-    QVERIFY2(entry.contains(QStringLiteral("\nExec=\"/opt/Mein \\\\$Programm/zerbalo 100%%\"\n")), qPrintable(entry));
+    const QString entry =
+        QString::fromUtf8(Shortcuts::desktopEntry(QStringLiteral("/opt/Mein $Programm/zerbalo 100%")));
+    QVERIFY2(entry.contains(QStringLiteral("\nExec=\"/opt/Mein \\\\$Programm/zerbalo 100%%\"\n")),
+             qPrintable(entry));
     QVERIFY2(entry.contains(QStringLiteral("\nPath=/opt/Mein $Programm\n")), qPrintable(entry));
     QVERIFY(entry.contains(QStringLiteral("\nTerminal=false\n")));
     QVERIFY(entry.contains(QStringLiteral("\nType=Application\n")));
@@ -362,7 +388,8 @@ void TestDesktop::failedTopasStartKeepsProgramOpen()
     QVERIFY(launcher.starts.isEmpty());
     QVERIFY(w.isVisible());
     QCOMPARE(f.prompter.shown.size(), size_t(2));
-    QVERIFY(f.prompter.shown.back().text.startsWith(QStringLiteral("Das CAD-Programm konnte nicht gestartet werden:")));
+    QVERIFY(f.prompter.shown.back().text.startsWith(
+        QStringLiteral("Das CAD-Programm konnte nicht gestartet werden:")));
     QCOMPARE(w.status(), QStringLiteral("53  Datei nicht gefunden"));
 }
 
@@ -381,15 +408,17 @@ void TestDesktop::setupFailureShownInStatus()
     QCOMPARE(launcher.starts, QStringList{"c:\\Topas 5\\setup.exe"});
     QCOMPARE(w.status(), QStringLiteral("53  Datei nicht gefunden"));
     QVERIFY(w.isVisible());
-    QCOMPARE(f.prompter.shown.back().text, QStringLiteral("Das Setup-Programm konnte nicht gestartet werden:\r\n"
-                                                          "c:\\Topas 5\\setup.exe\r\n\r\n53  Datei nicht gefunden"));
+    QCOMPARE(f.prompter.shown.back().text,
+             QStringLiteral("Das Setup-Programm konnte nicht gestartet werden:\r\n"
+                            "c:\\Topas 5\\setup.exe\r\n\r\n53  Datei nicht gefunden"));
     // Without a blank in the path there is no second attempt, and the failure is said all the same.
     w.state.programPath = QStringLiteral("c:\\topas\\tpdta.exe");
     launcher.failing << QStringLiteral("\"c:\\topas\\setup.exe\"");
     f.prompter.answers.push_back(Prompter::Ok);
     w.topasSetupAction->trigger();
-    QCOMPARE(f.prompter.shown.back().text, QStringLiteral("Das Setup-Programm konnte nicht gestartet werden:\r\n"
-                                                          "c:\\topas\\setup.exe\r\n\r\n53  Datei nicht gefunden"));
+    QCOMPARE(f.prompter.shown.back().text,
+             QStringLiteral("Das Setup-Programm konnte nicht gestartet werden:\r\n"
+                            "c:\\topas\\setup.exe\r\n\r\n53  Datei nicht gefunden"));
 }
 
 void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart_data()
@@ -401,8 +430,9 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart_data()
         << QByteArray("echo \"it looks like wine32 is missing, you should install it.\" >&2\n"
                       "echo \"wine: could not load kernel32.dll, status c0000135\" >&2\nexit 0\n")
         << false << "it looks like wine32 is missing, you should install it.";
-    QTest::newRow("bad exe format") << QByteArray("echo \"wine: Bad EXE format for Z:\\\\x.exe.\" >&2\nexit 0\n") << false
-                                    << "wine: Bad EXE format for Z:\\x.exe.";
+    QTest::newRow("bad exe format") << QByteArray(
+                                           "echo \"wine: Bad EXE format for Z:\\\\x.exe.\" >&2\nexit 0\n")
+                                    << false << "wine: Bad EXE format for Z:\\x.exe.";
     QTest::newRow("non-zero code") << QByteArray("exit 3\n") << false << "wine beendet mit Code 3";
     QTest::newRow("program runs") << QByteArray("sleep 4\n") << true << "";
     QTest::newRow("program ran and ended") << QByteArray("echo fertig\nexit 0\n") << true << "";
@@ -457,20 +487,23 @@ void TestDesktop::realStartLeavesTrace()
     p.write(QStringLiteral("c/Topas 5/tpdta.bat"), "@echo started > \"%~dp0trace.txt\"\r\n");
     const QString program = QStringLiteral("\"C:\\topas 5\\TPDTA.BAT\"");
 #else
-    p.write(QStringLiteral("c/Topas 5/tpdta.exe"), "#!/bin/sh\necho started > \"$(dirname \"$0\")/trace.txt\"\n");
+    p.write(QStringLiteral("c/Topas 5/tpdta.exe"),
+            "#!/bin/sh\necho started > \"$(dirname \"$0\")/trace.txt\"\n");
     QFile::setPermissions(p.host(QStringLiteral("c/Topas 5/tpdta.exe")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString program = QStringLiteral("\"C:\\topas 5\\TPDTA.EXE\"");
 #endif
     ProcessLauncher real;
     Launcher::Failure failure;
-    QVERIFY2(real.run(program, &failure), qPrintable(QString::number(failure.number) + QLatin1Char(' ') + failure.description));
+    QVERIFY2(real.run(program, &failure),
+             qPrintable(QString::number(failure.number) + QLatin1Char(' ') + failure.description));
     QTRY_VERIFY_WITH_TIMEOUT(p.exists(QStringLiteral("c/Topas 5/trace.txt")), 10000);
     QVERIFY(!real.run(QStringLiteral("\"c:\\Topas 5\\fehlt.exe\""), &failure));
     QCOMPARE(failure.number, 53);
 #ifndef Q_OS_WIN
     // Away from Windows there are no short names: the path itself, while the file is there.
-    QCOMPARE(real.shortPath(QStringLiteral("c:\\topas 5\\tpdta.exe")), QStringLiteral("c:\\topas 5\\tpdta.exe"));
+    QCOMPARE(real.shortPath(QStringLiteral("c:\\topas 5\\tpdta.exe")),
+             QStringLiteral("c:\\topas 5\\tpdta.exe"));
 #endif
     QVERIFY(real.shortPath(QStringLiteral("c:\\fehlt.exe")).isEmpty());
 }

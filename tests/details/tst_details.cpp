@@ -4,8 +4,8 @@
 #include "details/DetailsWindow.h"
 
 #include <QAbstractItemModelTester>
-#include <QTest>
 #include <QHeaderView>
+#include <QTest>
 #include <QTreeView>
 #include <QWindow>
 
@@ -83,7 +83,8 @@ void TestDetails::markerMatchesNameEndings()
     QCOMPARE(DetailRows::Marker(selected).marks(row), marked);
 }
 
-namespace {
+namespace
+{
 
 struct DetailsFixture : MainFixture {
     DetailsFixture()
@@ -193,9 +194,12 @@ void TestDetails::handBackByName_data()
     QTest::addColumn<QString>("added");
     QTest::addColumn<QString>("removed");
     QTest::addColumn<QStringList>("selected");
-    QTest::newRow("unchanged folder") << "" << "" << QStringList({"a.MDL", "c.mdl"});
-    QTest::newRow("a model appeared before them") << "0first.mdl" << "" << QStringList({"a.MDL", "c.mdl"});
-    QTest::newRow("a chosen model went away") << "" << "c.mdl" << QStringList({"a.MDL"});
+    QTest::newRow("unchanged folder") << ""
+                                      << "" << QStringList({"a.MDL", "c.mdl"});
+    QTest::newRow("a model appeared before them") << "0first.mdl"
+                                                  << "" << QStringList({"a.MDL", "c.mdl"});
+    QTest::newRow("a chosen model went away") << ""
+                                              << "c.mdl" << QStringList({"a.MDL"});
 }
 
 void TestDetails::handBackByName()
@@ -238,7 +242,8 @@ void TestDetails::firstSizeShowsEveryColumnWhole()
             QVERIFY2(view->columnViewportPosition(c) + view->columnWidth(c) <= visible,
                      qPrintable(QStringLiteral("column %1").arg(c)));
     }
-    QVERIFY(d->messagePanel->width() >= d->messagePanel->fontMetrics().horizontalAdvance(d->messagePanel->text()));
+    QVERIFY(d->messagePanel->width() >=
+            d->messagePanel->fontMetrics().horizontalAdvance(d->messagePanel->text()));
 }
 
 void TestDetails::hideKeepsRowsEscDiscardsThem()
@@ -298,7 +303,8 @@ void TestDetails::marksOnlyWhenComingFromAnotherProgramWindow()
     QVERIFY(f.d->detailsView->selectionModel()->selectedRows().isEmpty());
     f.d->focusMoved(main, details);
     QCOMPARE(f.d->detailsView->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(f.d->detailsView->selectionModel()->selectedRows().value(0).data().toString(), QStringLiteral("b.mdl"));
+    QCOMPARE(f.d->detailsView->selectionModel()->selectedRows().value(0).data().toString(),
+             QStringLiteral("b.mdl"));
 }
 
 QTEST_MAIN(TestDetails)

@@ -19,7 +19,8 @@
 // mount, an immutable file, links) and hostile inputs, each checked for the program's promises:
 // no byte of the old queue lost, nothing queued that was not written whole, nothing written
 // outside the batch folder, the failure said, the window still usable.
-namespace {
+namespace
+{
 
 const QByteArray oldQueue = "c:\\topas\\batch\\alt_1.SET\r\nc:\\topas\\batch\\alt_2.SET\r\n";
 
@@ -35,7 +36,8 @@ struct Undo {
 
 QString whyNotRoot()
 {
-    return ::geteuid() == 0 ? QString() : QStringLiteral("needs root to mount file systems and set file flags");
+    return ::geteuid() == 0 ? QString()
+                            : QStringLiteral("needs root to mount file systems and set file flags");
 }
 
 // A small tmpfs over `host`; false when the kernel refuses.
@@ -106,18 +108,25 @@ void TestFaults::saveRunKeepsItsPromises_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("said"); // a part of the message line; empty: no failure expected
     QTest::addColumn<int>("queued");   // new queue lines expected
-    QTest::newRow("full disk") << "full" << "nicht geschrieben" << 0;
-    QTest::newRow("disk fills during the run") << "nearly full" << "nicht geschrieben" << -1;
-    QTest::newRow("read-only batch folder") << "read-only" << "nicht geschrieben" << 0;
-    QTest::newRow("immutable queue") << "immutable" << "3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen"
-                                     << 0;
-    QTest::newRow("dangling link at a set file's name") << "link" << "1 Set-Datei(en) nicht geschrieben: stuhl_a.set"
-                                                        << 2;
-    QTest::newRow("folder named batch.que") << "queue folder" << "batch.que konnte nicht gespeichert werden" << 0;
+    QTest::newRow("full disk") << "full"
+                               << "nicht geschrieben" << 0;
+    QTest::newRow("disk fills during the run") << "nearly full"
+                                               << "nicht geschrieben" << -1;
+    QTest::newRow("read-only batch folder") << "read-only"
+                                            << "nicht geschrieben" << 0;
+    QTest::newRow("immutable queue") << "immutable"
+                                     << "3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen" << 0;
+    QTest::newRow("dangling link at a set file's name")
+        << "link"
+        << "1 Set-Datei(en) nicht geschrieben: stuhl_a.set" << 2;
+    QTest::newRow("folder named batch.que") << "queue folder"
+                                            << "batch.que konnte nicht gespeichert werden" << 0;
     QTest::newRow("queue with a line of a megabyte") << "long queue line"
                                                      << "batch.que ist zu groß für die Anzeige" << 3;
-    QTest::newRow("queue with a byte-order mark") << "bom" << "" << 3;
-    QTest::newRow("device and control names") << "names" << "2 Modell(e) übersprungen" << 3;
+    QTest::newRow("queue with a byte-order mark") << "bom"
+                                                  << "" << 3;
+    QTest::newRow("device and control names") << "names"
+                                              << "2 Modell(e) übersprungen" << 3;
 }
 
 void TestFaults::saveRunKeepsItsPromises()
@@ -154,7 +163,8 @@ void TestFaults::saveRunKeepsItsPromises()
     if (fault == QLatin1String("nearly full")) {
         // Room for about one set file.
         fillUp(batchHost);
-        QFile::resize(batchHost + QStringLiteral("/.filler"), QFileInfo(batchHost + QStringLiteral("/.filler")).size() - 4096);
+        QFile::resize(batchHost + QStringLiteral("/.filler"),
+                      QFileInfo(batchHost + QStringLiteral("/.filler")).size() - 4096);
     }
     if (fault == QLatin1String("read-only")) {
         const QByteArray path = QFile::encodeName(batchHost);
@@ -171,10 +181,13 @@ void TestFaults::saveRunKeepsItsPromises()
         undo.steps.push_back([queue] { setImmutable(queue, false); });
     }
     if (fault == QLatin1String("link"))
-        QVERIFY(QFile::link(outside + QStringLiteral("/gestohlen.set"), batchHost + QStringLiteral("/stuhl_a.set")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/gestohlen.set"),
+                            batchHost + QStringLiteral("/stuhl_a.set")));
     if (fault == QLatin1String("names")) {
         f.model(QStringLiteral("con.mdl"), 0);
-        f.model(QStringLiteral("a\x1b" "b.mdl"), 0);
+        f.model(QStringLiteral("a\x1b"
+                               "b.mdl"),
+                0);
     }
     const QStringList outsideBefore = filesBelow(f.p.host(QStringLiteral("c")));
 
@@ -183,8 +196,9 @@ void TestFaults::saveRunKeepsItsPromises()
     w.saveJobsButton->click();
 
     // Not a byte of the old queue is lost.
-    const QByteArray after = fault == QLatin1String("queue folder") ? QByteArray()
-                                                                      : f.p.read(QStringLiteral("c/topas/batch/batch.que"));
+    const QByteArray after = fault == QLatin1String("queue folder")
+                                 ? QByteArray()
+                                 : f.p.read(QStringLiteral("c/topas/batch/batch.que"));
     if (fault != QLatin1String("queue folder"))
         QVERIFY2(after.startsWith(before), after.left(200).constData());
     // Every queued set file is there and whole.
@@ -207,13 +221,15 @@ void TestFaults::saveRunKeepsItsPromises()
         QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/") + set).count("\r\n"), 16);
     // Nothing was written outside the batch folder.
     QStringList outsideAfter = filesBelow(f.p.host(QStringLiteral("c")));
-    outsideAfter.erase(std::remove_if(outsideAfter.begin(), outsideAfter.end(),
-                                      [](const QString &p) { return p.startsWith(QLatin1String("topas/batch/")); }),
-                       outsideAfter.end());
+    outsideAfter.erase(
+        std::remove_if(outsideAfter.begin(), outsideAfter.end(),
+                       [](const QString &p) { return p.startsWith(QLatin1String("topas/batch/")); }),
+        outsideAfter.end());
     QStringList expectedOutside = outsideBefore;
-    expectedOutside.erase(std::remove_if(expectedOutside.begin(), expectedOutside.end(),
-                                         [](const QString &p) { return p.startsWith(QLatin1String("topas/batch/")); }),
-                          expectedOutside.end());
+    expectedOutside.erase(
+        std::remove_if(expectedOutside.begin(), expectedOutside.end(),
+                       [](const QString &p) { return p.startsWith(QLatin1String("topas/batch/")); }),
+        expectedOutside.end());
     QCOMPARE(outsideAfter, expectedOutside);
     QVERIFY(!QFileInfo::exists(outside + QStringLiteral("/gestohlen.set")));
     // The failure is said.
@@ -243,7 +259,7 @@ void TestFaults::replacedFilesSurviveAFullDisk()
     MainFixture f;
     const bool inBatch = what == QLatin1String("set pane");
     const QString folder = f.p.host(inBatch ? QStringLiteral("c/topas/batch") : QStringLiteral("c/prog"));
-    const QString rel = inBatch ? QStringLiteral("c/topas/batch/a.set")
+    const QString rel = inBatch                            ? QStringLiteral("c/topas/batch/a.set")
                         : what == QLatin1String("folders") ? QStringLiteral("c/prog/BatchOrdner_Optionen.txt")
                                                            : QStringLiteral("c/prog/batch_optionen.ini");
     const QByteArray settings = f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"));
@@ -267,8 +283,8 @@ void TestFaults::replacedFilesSurviveAFullDisk()
         QCOMPARE(w.status(), QStringLiteral("Speichern fehlgeschlagen: c:\\topas\\batch\\a.set"));
     } else if (what == QLatin1String("folders")) {
         w.showFolderDialog();
-        w.folderDialog->picturesEdit->setText(QStringLiteral("c:\\topas\\") + QString(3000, QLatin1Char('p')) +
-                                              QStringLiteral("\\"));
+        w.folderDialog->picturesEdit->setText(QStringLiteral("c:\\topas\\") +
+                                              QString(3000, QLatin1Char('p')) + QStringLiteral("\\"));
         w.folderDialog->okButton->click();
         QVERIFY(w.folderDialog->errorLabel->text().startsWith(QStringLiteral("Speichern fehlgeschlagen")));
     } else {
@@ -277,7 +293,8 @@ void TestFaults::replacedFilesSurviveAFullDisk()
     }
     QCOMPARE(f.p.read(rel), original);
     // No temporary file is left behind.
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("zerbalo-")), QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("zerbalo-")),
+             QStringList());
 }
 
 void TestFaults::hostileSettingsFiles_data()
@@ -287,21 +304,33 @@ void TestFaults::hostileSettingsFiles_data()
     QTest::addColumn<QString>("said");
     QTest::addColumn<QString>("batchFolder");
     QTest::addColumn<QString>("fileType");
-    QTest::newRow("folders with a byte-order mark")
-        << "BatchOrdner_Optionen.txt" << QByteArray("\xEF\xBB\xBF" "c:\\topas\\batch\\\r\n") << ""
-        << "c:\\topas\\batch\\" << "TGA";
-    QTest::newRow("options with a byte-order mark")
-        << "Batch_Optionen.ini" << QByteArray("\xEF\xBB\xBF" "FileType TIF\r\n") << "" << "c:\\topas\\batch\\"
-        << "TIF";
+    QTest::newRow("folders with a byte-order mark") << "BatchOrdner_Optionen.txt"
+                                                    << QByteArray("\xEF\xBB\xBF"
+                                                                  "c:\\topas\\batch\\\r\n")
+                                                    << ""
+                                                    << "c:\\topas\\batch\\"
+                                                    << "TGA";
+    QTest::newRow("options with a byte-order mark") << "Batch_Optionen.ini"
+                                                    << QByteArray("\xEF\xBB\xBF"
+                                                                  "FileType TIF\r\n")
+                                                    << ""
+                                                    << "c:\\topas\\batch\\"
+                                                    << "TIF";
     QTest::newRow("folders with one very long line")
         << "BatchOrdner_Optionen.txt" << QByteArray(2 << 20, 'x') + "\r\nc:\\topas\\batch\\\r\n"
-        << "BatchOrdner_Optionen.txt: 1 zu lange Zeile(n) übersprungen" << "c:\\topas\\batch\\" << "TGA";
+        << "BatchOrdner_Optionen.txt: 1 zu lange Zeile(n) übersprungen"
+        << "c:\\topas\\batch\\"
+        << "TGA";
     QTest::newRow("options with a long line before a good one")
         << "Batch_Optionen.ini" << QByteArray(5000, 'y') + "\r\nFileType TIF\r\n"
-        << "Batch_Optionen.ini: 1 zu lange Zeile(n) übersprungen" << "c:\\topas\\batch\\" << "TIF";
+        << "Batch_Optionen.ini: 1 zu lange Zeile(n) übersprungen"
+        << "c:\\topas\\batch\\"
+        << "TIF";
     QTest::newRow("options with control characters")
         << "Batch_Optionen.ini" << QByteArray("FileType T\x1bIF\r\nBitDepth 8\x0b\r\n", 28)
-        << "Batch_Optionen.ini: 2 Zeile(n) mit Steuerzeichen verworfen" << "c:\\topas\\batch\\" << "TGA";
+        << "Batch_Optionen.ini: 2 Zeile(n) mit Steuerzeichen verworfen"
+        << "c:\\topas\\batch\\"
+        << "TGA";
 }
 
 void TestFaults::hostileSettingsFiles()

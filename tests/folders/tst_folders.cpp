@@ -1,7 +1,7 @@
 #include "MainFixture.h"
 
-#include "folders/FolderDialog.h"
 #include "folders/FileChooser.h"
+#include "folders/FolderDialog.h"
 #include "options/RenderOptionsDialog.h"
 #include "platform/QtTranslations.h"
 
@@ -95,9 +95,13 @@ void TestFolders::okReportsOnlyTheLastFailure_data()
     QTest::addColumn<QString>("pictures");
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("message");
-    QTest::newRow("models missing") << "x:\\nichts\\" << "c:\\topas\\pictures\\" << "c:\\topas\\tpdta.exe"
+    QTest::newRow("models missing") << "x:\\nichts\\"
+                                    << "c:\\topas\\pictures\\"
+                                    << "c:\\topas\\tpdta.exe"
                                     << "x:\\nichts\\      Pfad nicht gefunden!";
-    QTest::newRow("pictures and program missing") << "c:\\topas\\models\\" << "x:\\bilder\\" << "c:\\nix.exe"
+    QTest::newRow("pictures and program missing") << "c:\\topas\\models\\"
+                                                  << "x:\\bilder\\"
+                                                  << "c:\\nix.exe"
                                                   << "c:\\nix.exe      Datei nicht gefunden!";
 }
 
@@ -117,7 +121,8 @@ void TestFolders::okReportsOnlyTheLastFailure()
     d->okButton->click();
     QCOMPARE(d->errorLabel->text(), message);
     // Stored all the same.
-    QVERIFY(QString::fromLatin1(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"))).contains(models));
+    QVERIFY(
+        QString::fromLatin1(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"))).contains(models));
     QCOMPARE(w.state.modelsFolder, models);
     QCOMPARE(w.modelList->path(), QStringLiteral("c:\\topas\\models"));
 }
@@ -144,14 +149,20 @@ void TestFolders::okStoresWhatTheNextStartReads_data()
     QTest::addColumn<QStringList>("typed");    // batch, models, pictures, program
     QTest::addColumn<QStringList>("expected"); // in use after OK and after a restart
     QTest::newRow("pictures below models")
-        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\models\\render\\", "c:\\topas\\tpdta.exe"}
-        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\models\\render\\", "c:\\topas\\tpdta.exe"};
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\models\\render\\",
+                       "c:\\topas\\tpdta.exe"}
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\models\\render\\",
+                       "c:\\topas\\tpdta.exe"};
     QTest::newRow("pictures below batch")
-        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\batch\\pictures\\", "c:\\topas\\tpdta.exe"}
-        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\batch\\pictures\\", "c:\\topas\\tpdta.exe"};
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\batch\\pictures\\",
+                       "c:\\topas\\tpdta.exe"}
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\batch\\pictures\\",
+                       "c:\\topas\\tpdta.exe"};
     QTest::newRow("program without exe below batch")
-        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\pictures\\", "c:\\topas\\batch\\run.bat"}
-        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\pictures\\", "c:\\topas\\batch\\run.bat"};
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\pictures\\",
+                       "c:\\topas\\batch\\run.bat"}
+        << QStringList{"c:\\topas\\batch\\", "c:\\topas\\models\\", "c:\\topas\\pictures\\",
+                       "c:\\topas\\batch\\run.bat"};
     QTest::newRow("folders typed without final backslash")
         << QStringList{"c:\\jobs", "c:\\topas\\models", "c:\\topas\\pictures", "c:\\topas\\tpdta.exe"}
         << QStringList{"c:\\jobs\\", "c:\\topas\\models\\", "c:\\topas\\pictures\\", "c:\\topas\\tpdta.exe"};
@@ -175,7 +186,8 @@ void TestFolders::okStoresWhatTheNextStartReads()
         for (int i = 0; i < 4; ++i)
             boxes[i]->setText(typed[i]);
         d->okButton->click();
-        QCOMPARE(QStringList({w.state.batchFolder, w.state.modelsFolder, w.state.picturesFolder, w.state.programPath}),
+        QCOMPARE(QStringList({w.state.batchFolder, w.state.modelsFolder, w.state.picturesFolder,
+                              w.state.programPath}),
                  expected);
         // The model list stays on the models folder.
         QCOMPARE(w.modelList->entries(), QStringList{"a.mdl"});
@@ -227,7 +239,8 @@ void TestFolders::characterOutsideTheCodePageIsRefused()
     w.folderDialog->picturesEdit->setText(QStringLiteral("d:\\Bilder \u03a9\\"));
     w.folderDialog->okButton->click();
     QCOMPARE(w.folderDialog->errorLabel->text(),
-             QStringLiteral("Nicht gespeichert: das Zeichen \"\u03a9\" ist in Ordnernamen nicht möglich: d:\\Bilder \u03a9\\"));
+             QStringLiteral("Nicht gespeichert: das Zeichen \"\u03a9\" ist in Ordnernamen nicht möglich: "
+                            "d:\\Bilder \u03a9\\"));
     QCOMPARE(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt")), before);
     QCOMPARE(w.state.picturesFolder, QStringLiteral("c:\\topas\\pictures\\"));
 }
@@ -240,12 +253,21 @@ void TestFolders::browse_data()
     QTest::newRow("folder opened, preset left") << "batch"
                                                 << "d:\\jobs\\Nur Ordner öffnen, danach Öffnen drücken"
                                                 << "d:\\jobs\\";
-    QTest::newRow("file picked for a folder row") << "batch" << "d:\\jobs\\a.set" << "c:\\topas\\batch\\";
-    QTest::newRow("cancel") << "models" << "Nur Ordner öffnen, danach Öffnen drücken" << "c:\\topas\\models\\";
-    QTest::newRow("missing folder") << "pictures" << "d:\\nichts\\Nur Ordner öffnen, danach Öffnen drücken"
+    QTest::newRow("file picked for a folder row") << "batch"
+                                                  << "d:\\jobs\\a.set"
+                                                  << "c:\\topas\\batch\\";
+    QTest::newRow("cancel") << "models"
+                            << "Nur Ordner öffnen, danach Öffnen drücken"
+                            << "c:\\topas\\models\\";
+    QTest::newRow("missing folder") << "pictures"
+                                    << "d:\\nichts\\Nur Ordner öffnen, danach Öffnen drücken"
                                     << "c:\\topas\\pictures\\";
-    QTest::newRow("program picked") << "program" << "d:\\jobs\\tpdta.exe" << "d:\\jobs\\tpdta.exe";
-    QTest::newRow("program cancelled") << "program" << "Programm wählen. Pfad öffnen." << "c:\\topas\\tpdta.exe";
+    QTest::newRow("program picked") << "program"
+                                    << "d:\\jobs\\tpdta.exe"
+                                    << "d:\\jobs\\tpdta.exe";
+    QTest::newRow("program cancelled") << "program"
+                                       << "Programm wählen. Pfad öffnen."
+                                       << "c:\\topas\\tpdta.exe";
 }
 
 void TestFolders::browse()
@@ -289,7 +311,8 @@ void TestFolders::browseAsksWithPresetsAndFilters()
     QCOMPARE(folder.selectedFilter, 2);
     const FileChooser::Request &program = chooser.asked[1];
     QCOMPARE(program.title, QStringLiteral("Programm suchen"));
-    QCOMPARE(program.filters.value(0), qMakePair(QStringLiteral("Programm  (TPDTA.EXE)"), QStringLiteral("*.exe")));
+    QCOMPARE(program.filters.value(0),
+             qMakePair(QStringLiteral("Programm  (TPDTA.EXE)"), QStringLiteral("*.exe")));
     QCOMPARE(program.selectedFilter, 1);
 }
 
@@ -356,8 +379,10 @@ void TestFolders::fileDialogSpeaksGerman()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     auto *buttons = dialog.findChild<QDialogButtonBox *>();
     QVERIFY(buttons);
-    QCOMPARE(buttons->button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')), QStringLiteral("Öffnen"));
-    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Abbrechen"));
+    QCOMPARE(buttons->button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')),
+             QStringLiteral("Öffnen"));
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+             QStringLiteral("Abbrechen"));
 }
 
 QTEST_MAIN(TestFolders)

@@ -23,12 +23,17 @@ void TestInfo::textLineByLine()
     QCOMPARE(lines.size(), 14);
     QCOMPARE(lines[0], QStringLiteral("Version 1.0.23"));
     QCOMPARE(lines[1], QString());
-    QCOMPARE(lines[2], QStringLiteral("Dies ist ein externer Zerbalo für das CAD-Programm Topas 5.x (GrystalGraphics). "));
-    QCOMPARE(lines[4], QStringLiteral("Im ausgewählten Ordner werden die CAD-Modelle markiert und die dazu gehörenden "
-                                      "Batch-Dateien automatisch erstellt. "));
+    QCOMPARE(
+        lines[2],
+        QStringLiteral("Dies ist ein externer Zerbalo für das CAD-Programm Topas 5.x (GrystalGraphics). "));
+    QCOMPARE(lines[4],
+             QStringLiteral("Im ausgewählten Ordner werden die CAD-Modelle markiert und die dazu gehörenden "
+                            "Batch-Dateien automatisch erstellt. "));
     QCOMPARE(lines[6], QStringLiteral("Gestartet wird die fertig erstellte Batch-Datei im Topas-Programm. "));
     QCOMPARE(lines[7], QStringLiteral("Siehe dort im Menü unter >Files >Process Batch Jobs. "));
-    QCOMPARE(lines[9], QStringLiteral("In der Menü-Option >Files >Setup Batch Job   kann evtl. der Auftrag ergänzt werden. "));
+    QCOMPARE(lines[9],
+             QStringLiteral(
+                 "In der Menü-Option >Files >Setup Batch Job   kann evtl. der Auftrag ergänzt werden. "));
     QCOMPARE(lines[10], QString());
     QCOMPARE(lines[11], QString());
     QCOMPARE(lines[12], InfoText::copyrightLine());
@@ -47,7 +52,8 @@ void TestInfo::boxAndDialogShowTheSameText()
     w.aboutAction->trigger();
     QVERIFY(w.infoDialog && w.infoDialog->isVisible());
     QCOMPARE(w.infoDialog->windowTitle(), QStringLiteral("Info"));
-    QCOMPARE(w.infoDialog->infoText->toPlainText(), QString(InfoText::text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(w.infoDialog->infoText->toPlainText(),
+             QString(InfoText::text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(w.infoDialog->infoText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 

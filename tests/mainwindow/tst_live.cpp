@@ -7,7 +7,8 @@
 #include <QUrl>
 
 // The window following batch.que while another program changes it, and models dropped onto it.
-namespace {
+namespace
+{
 
 // Changes the queue from another process, the way Topas does: a new file renamed over it.
 void rewriteFromOutside(const TestPrefix &p, const QByteArray &content)
@@ -83,19 +84,23 @@ void TestLive::queueFollowsOutsideChanges()
     w.show();
     QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 3 Aufträge"));
     rewriteFromOutside(f.p, "c:\\b.SET\r\nc:\\c.SET\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"),
+                              1000);
     rewriteFromOutside(f.p, "c:\\c.SET\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"),
+                              1000);
     // Topas takes the last entry: the queue runs empty, and the message line says when.
     rewriteFromOutside(f.p, "");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"),
+                              1000);
     QCOMPARE(w.status(), QStringLiteral("Batch-Aufträge abgearbeitet 12:00 Uhr"));
     removeFromOutside(f.p);
     QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"), 1000);
     QCOMPARE(w.setCountLabel->text(), QStringLiteral("0"));
     QVERIFY(w.setPane->text().startsWith(QStringLiteral("Die Batch-Aufträge wurden abgearbeitet")));
     rewriteFromOutside(f.p, "c:\\neu.SET\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"),
+                              1000);
     QCOMPARE(w.setCountLabel->text(), QStringLiteral("1"));
     QVERIFY(w.setPane->text().startsWith(QStringLiteral("Es stehen (noch) Batch-Aufträge")));
 }
@@ -115,7 +120,8 @@ void TestLive::setPaneFollowsUnlessEdited()
     QTest::keyClicks(w.setPane, QStringLiteral("x"));
     const QString edited = w.setPane->text();
     rewriteFromOutside(f.p, "");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"),
+                              1000);
     QCOMPARE(w.setPane->text(), edited);
 }
 
@@ -131,7 +137,8 @@ void TestLive::noRefreshWhileALoopRuns()
     QTest::qWait(600);
     QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"));
     looping.looping = false;
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"),
+                              1000);
     InputProbe::setInstance(&f.probe);
 }
 
@@ -144,7 +151,8 @@ void TestLive::droppedModelsAreSelected()
     MainWindow &w = f.start();
     w.show();
     QVERIFY(w.todayBox->isChecked());
-    drop(w.modelList->viewport(), {f.p.host(QStringLiteral("d/abgabe/a.mdl")), f.p.host(QStringLiteral("d/abgabe/c.mdl"))});
+    drop(w.modelList->viewport(),
+         {f.p.host(QStringLiteral("d/abgabe/a.mdl")), f.p.host(QStringLiteral("d/abgabe/c.mdl"))});
     QCOMPARE(w.modelList->path(), QStringLiteral("d:\\abgabe"));
     QCOMPARE(w.modelsFolderEdit->text(), QStringLiteral("d:\\abgabe\\"));
     QCOMPARE(f.selectedModels(), QStringList({"a.mdl", "c.mdl"}));
@@ -164,7 +172,8 @@ void TestLive::dropsThatAreRefused_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("two folders") << QStringList{"d/eins/a.mdl", "d/zwei/b.mdl"}
                                  << "Nur Modelle aus einem Ordner ablegen, nicht aus mehreren";
-    QTest::newRow("a folder") << QStringList{"d/eins"} << "Ordner können nicht als Modelle abgelegt werden: d:\\eins";
+    QTest::newRow("a folder") << QStringList{"d/eins"}
+                              << "Ordner können nicht als Modelle abgelegt werden: d:\\eins";
 }
 
 void TestLive::dropsThatAreRefused()

@@ -9,7 +9,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // What the screen showed of a button and a pane, at every paint of the button.
 class PaintLog : public QObject
@@ -121,7 +122,8 @@ void TestMainWindow::startUpSelectsTodaysModels()
     QCOMPARE(w.batchPane->text(), QStringLiteral("Batch\\Stuhl_A.set\r\nBatch\\Tisch1.set\r\n"));
     QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2 von Heute"));
     QCOMPARE(w.picturesFolderLabel->text(), QStringLiteral("c:\\topas\\pictures\\"));
-    QCOMPARE(w.picturesFolderLabel->toolTip(), QStringLiteral("Gerenderte Bilder nach c:\\topas\\pictures\\"));
+    QCOMPARE(w.picturesFolderLabel->toolTip(),
+             QStringLiteral("Gerenderte Bilder nach c:\\topas\\pictures\\"));
     QCOMPARE(w.status(), w.picturesFolderLabel->toolTip());
     QCOMPARE(w.setCountLabel->text(), QStringLiteral("1"));
     QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"));
@@ -149,18 +151,21 @@ void TestMainWindow::saveRunWorkedExampleThroughWindow()
     f.clock.set(exampleMoment());
     f.p.mkdir(QStringLiteral("d/models"));
     f.p.mkdir(QStringLiteral("d/pictures"));
-    f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"), "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\n");
+    f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"),
+              "c:\\topas\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\n");
     f.p.write(QStringLiteral("d/models/Stuhl_A.MDL"), "m", exampleMoment());
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
     MainWindow &w = f.start();
     QCOMPARE(f.selectedModels(), QStringList{"Stuhl_A.MDL"});
     w.saveJobsButton->click();
-    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/stuhl_a.set")),
-             QByteArray("#CrystalGraphics Batch File\r\n#Program Version 5.1\r\n#Zerbalo So 13-02-2005 21:48:05Uhr\r\n"
-                        "\r\nModelSetupFile c:\\topas\\batch\\stuhl_a.set\r\n\r\n#Associated Files\r\n"
-                        "ModelName d:\\models\\stuhl_a.mdl\r\n\r\n#High-Res Options\r\n"
-                        "PictureName d:\\pictures\\stuhl_a.TGA\r\nFileType TGA\r\nAspectRatio 3x4\r\n"
-                        "Resolution 640x480\r\nBitDepth 32 - bits(RGBA)\r\nCompression On\r\n"));
+    QCOMPARE(
+        f.p.read(QStringLiteral("c/topas/batch/stuhl_a.set")),
+        QByteArray(
+            "#CrystalGraphics Batch File\r\n#Program Version 5.1\r\n#Zerbalo So 13-02-2005 21:48:05Uhr\r\n"
+            "\r\nModelSetupFile c:\\topas\\batch\\stuhl_a.set\r\n\r\n#Associated Files\r\n"
+            "ModelName d:\\models\\stuhl_a.mdl\r\n\r\n#High-Res Options\r\n"
+            "PictureName d:\\pictures\\stuhl_a.TGA\r\nFileType TGA\r\nAspectRatio 3x4\r\n"
+            "Resolution 640x480\r\nBitDepth 32 - bits(RGBA)\r\nCompression On\r\n"));
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
              QByteArray("c:\\topas\\batch\\alt.SET\r\nc:\\topas\\batch\\stuhl_a.SET\r\n"));
     QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 1"));
@@ -186,8 +191,9 @@ void TestMainWindow::saveRunCancelledAtFourthOfTen()
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
              QStringList({"m0.set", "m1.set", "m2.set"}));
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
-    QCOMPARE(w.status(), QStringLiteral("Abgebrochen...12:00 Uhr - 3 Set-Datei(en) geschrieben, nicht in batch.que "
-                                        "eingetragen"));
+    QCOMPARE(w.status(),
+             QStringLiteral("Abgebrochen...12:00 Uhr - 3 Set-Datei(en) geschrieben, nicht in batch.que "
+                            "eingetragen"));
     QCOMPARE(w.previewButton->text(), QStringLiteral("Vorschau"));
     QVERIFY(w.batchPane->isVisibleTo(&w));
     // The pane lists what was written and not queued.
@@ -219,8 +225,8 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
         if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set"))) {
             QTest::qSleep(150);
             if (++writes == 2)
-                QCoreApplication::postEvent(w.daysEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier,
-                                                                      QStringLiteral("7")));
+                QCoreApplication::postEvent(w.daysEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_7,
+                                                                      Qt::NoModifier, QStringLiteral("7")));
         }
         return false;
     });
@@ -255,8 +261,8 @@ void TestMainWindow::doubleClickOnSaveRunsOnce()
     QPushButton *button = w.saveJobsButton;
     const QPoint at = button->rect().center();
     const auto post = [&](QEvent::Type type, Qt::MouseButtons buttons) {
-        QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton, buttons,
-                                                            Qt::NoModifier));
+        QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                            buttons, Qt::NoModifier));
     };
     // The second click of a double-click still waits when the first click has started the run:
     // it cancels the run and starts no other.
@@ -276,8 +282,9 @@ void TestMainWindow::doubleClickOnSaveRunsOnce()
     send(QEvent::MouseButtonDblClick, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
     QCoreApplication::processEvents();
-    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
-             QByteArray("c:\\topas\\batch\\m0.SET\r\nc:\\topas\\batch\\m1.SET\r\nc:\\topas\\batch\\m2.SET\r\n"));
+    QCOMPARE(
+        f.p.read(QStringLiteral("c/topas/batch/batch.que")),
+        QByteArray("c:\\topas\\batch\\m0.SET\r\nc:\\topas\\batch\\m1.SET\r\nc:\\topas\\batch\\m2.SET\r\n"));
 }
 
 void TestMainWindow::saveRunWithoutSelectionCreatesEmptyQueue()
@@ -322,7 +329,8 @@ void TestMainWindow::saveRunReportsFailedAndSkippedModels()
     MainWindow &w = f.start();
     w.saveJobsButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
-    QVERIFY2(w.status().contains(QStringLiteral("1 Set-Datei(en) nicht geschrieben")), qPrintable(w.status()));
+    QVERIFY2(w.status().contains(QStringLiteral("1 Set-Datei(en) nicht geschrieben")),
+             qPrintable(w.status()));
     QVERIFY2(w.status().contains(QStringLiteral("1 Modell(e) übersprungen")), qPrintable(w.status()));
     QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 1"));
 }
@@ -333,7 +341,8 @@ void TestMainWindow::saveRunKeepsUnreadableQueue()
     f.model(QStringLiteral("a.mdl"), 0);
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\waiting.SET\r\n");
     MainWindow &w = f.start();
-    Fs::setFaultForTests([](Fs::Op op, const QString &path) { return op == Fs::Op::Read && path.endsWith("batch.que"); });
+    Fs::setFaultForTests(
+        [](Fs::Op op, const QString &path) { return op == Fs::Op::Read && path.endsWith("batch.que"); });
     w.saveJobsButton->click();
     Fs::setFaultForTests({});
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\waiting.SET\r\n"));
@@ -347,14 +356,16 @@ void TestMainWindow::patternRules_data()
     QTest::addColumn<bool>("all");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("empty criterion") << "" << false << "*.mdl" << QStringList{"haus_T01.mdl", "Proj10.mdl", "Tisch1b.mdl"};
+    QTest::newRow("empty criterion") << "" << false << "*.mdl"
+                                     << QStringList{"haus_T01.mdl", "Proj10.mdl", "Tisch1b.mdl"};
     QTest::newRow("*T01") << "*T01" << false << "*T01*.mdl" << QStringList{"haus_T01.mdl"};
     QTest::newRow("Proj10*") << "Proj10*" << false << "Proj10**.mdl" << QStringList{"Proj10.mdl"};
     QTest::newRow("Tisch1*b") << "Tisch1*b" << false << "Tisch1*b*.mdl" << QStringList{"Tisch1b.mdl"};
-    QTest::newRow("semicolon splits") << "notes.txt;T" << false << "notes.txt;T*.mdl" << QStringList{"notes.txt", "Tisch1b.mdl"};
+    QTest::newRow("semicolon splits")
+        << "notes.txt;T" << false << "notes.txt;T*.mdl" << QStringList{"notes.txt", "Tisch1b.mdl"};
     QTest::newRow("all files, criterion") << "P" << true << "P*.*" << QStringList{"Proj10.mdl"};
-    QTest::newRow("all files, empty criterion") << "" << true << "*.*"
-                                              << QStringList{"haus_T01.mdl", "notes.txt", "Proj10.mdl", "Tisch1b.mdl"};
+    QTest::newRow("all files, empty criterion")
+        << "" << true << "*.*" << QStringList{"haus_T01.mdl", "notes.txt", "Proj10.mdl", "Tisch1b.mdl"};
 }
 
 void TestMainWindow::patternRules()
@@ -389,13 +400,16 @@ void TestMainWindow::dateFilters_data()
     QTest::addColumn<QString>("days");
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QString>("label");
-    QTest::newRow("3") << "3" << QStringList{"future.mdl", "today.mdl", "vier.mdl", "yesterday.mdl"} << "4 seit 3 Tagen";
+    QTest::newRow("3") << "3" << QStringList{"future.mdl", "today.mdl", "vier.mdl", "yesterday.mdl"}
+                       << "4 seit 3 Tagen";
     QTest::newRow("0") << "0" << QStringList{"future.mdl", "today.mdl"} << "2 seit 0 Tagen";
     QTest::newRow("-1") << "-1" << QStringList{"future.mdl"} << "1 seit -1 Tagen";
     QTest::newRow("abc") << "abc" << QStringList{"future.mdl", "today.mdl"} << "2 seit abc Tagen";
-    QTest::newRow("7 Tage") << "7 Tage" << QStringList{"alt.mdl", "future.mdl", "today.mdl", "vier.mdl", "yesterday.mdl"}
+    QTest::newRow("7 Tage") << "7 Tage"
+                            << QStringList{"alt.mdl", "future.mdl", "today.mdl", "vier.mdl", "yesterday.mdl"}
                             << "5 seit 7 Tage Tagen";
-    QTest::newRow("2.5") << "2.5" << QStringList{"future.mdl", "today.mdl", "yesterday.mdl"} << "3 seit 2.5 Tagen";
+    QTest::newRow("2.5") << "2.5" << QStringList{"future.mdl", "today.mdl", "yesterday.mdl"}
+                         << "3 seit 2.5 Tagen";
     QTest::newRow("empty") << "" << QStringList{"future.mdl", "today.mdl"} << "2 seit  Tagen";
 }
 
@@ -446,9 +460,10 @@ void TestMainWindow::releaseOverListClearsDateFilters_data()
     // a and b are today's models, c is two days old.
     QTest::newRow("plain click") << false << 0 << int(Qt::NoModifier) << QStringList{"a.mdl"};
     QTest::newRow("ctrl-click removes") << false << 0 << int(Qt::ControlModifier) << QStringList{"b.mdl"};
-    QTest::newRow("ctrl-click adds") << false << 2 << int(Qt::ControlModifier) << QStringList({"a.mdl", "b.mdl", "c.mdl"});
-    QTest::newRow("days back, ctrl-click removes") << true << 2 << int(Qt::ControlModifier)
-                                                   << QStringList({"a.mdl", "b.mdl"});
+    QTest::newRow("ctrl-click adds") << false << 2 << int(Qt::ControlModifier)
+                                     << QStringList({"a.mdl", "b.mdl", "c.mdl"});
+    QTest::newRow("days back, ctrl-click removes")
+        << true << 2 << int(Qt::ControlModifier) << QStringList({"a.mdl", "b.mdl"});
 }
 
 void TestMainWindow::releaseOverListClearsDateFilters()
@@ -475,7 +490,9 @@ void TestMainWindow::releaseOverListClearsDateFilters()
     QCOMPARE(f.selectedModels(), selected);
     QCOMPARE(w.batchPane->text(), paneBefore);
     QCOMPARE(w.batchCountLabel->text(), countBefore);
-    QCOMPARE(w.status(), QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
+    QCOMPARE(
+        w.status(),
+        QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
     clickEntry(w.modelList, 1);
     clickEntry(w.modelList, 0, Qt::LeftButton, Qt::ControlModifier);
     QCOMPARE(f.selectedModels(), QStringList({"a.mdl", "b.mdl"}));
@@ -585,10 +602,11 @@ void TestMainWindow::queueStatus_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QString>("sentence");
-    QTest::newRow("present") << true << QByteArray("c:\\a.SET\r\n") << "Batch.que vorhanden – 1 Auftrag" << QColor(0, 255, 0)
-                             << "Es stehen (noch) Batch-Aufträge in der Datei.";
-    QTest::newRow("present but empty") << true << QByteArray() << "Batch.que vorhanden – 0 Aufträge" << QColor(0, 255, 0)
-                                       << "Es stehen (noch) Batch-Aufträge in der Datei.";
+    QTest::newRow("present") << true << QByteArray("c:\\a.SET\r\n") << "Batch.que vorhanden – 1 Auftrag"
+                             << QColor(0, 255, 0) << "Es stehen (noch) Batch-Aufträge in der Datei.";
+    QTest::newRow("present but empty")
+        << true << QByteArray() << "Batch.que vorhanden – 0 Aufträge" << QColor(0, 255, 0)
+        << "Es stehen (noch) Batch-Aufträge in der Datei.";
     QTest::newRow("missing") << false << QByteArray() << "Batch.que fehlt" << QColor(255, 0, 0)
                              << "Die Batch-Aufträge wurden abgearbeitet (leer) oder gelöscht.";
 }
@@ -607,7 +625,8 @@ void TestMainWindow::queueStatus()
     w.showQueueStatus();
     QCOMPARE(w.queueStatusLabel->text(), label);
     QCOMPARE(w.queueStatusLabel->palette().color(QPalette::WindowText), colour);
-    QCOMPARE(w.setPane->text(), sentence + QStringLiteral("\r\n\r\nText-Inhalt\r\nEine Datei (*.set) anklicken"));
+    QCOMPARE(w.setPane->text(),
+             sentence + QStringLiteral("\r\n\r\nText-Inhalt\r\nEine Datei (*.set) anklicken"));
     QVERIFY(w.saveSetButton->isEnabled());
 }
 
@@ -647,7 +666,8 @@ void TestMainWindow::markingFindsExactQueueName()
 #ifdef Q_OS_WIN
     return; // Windows keeps no two spellings of one name apart.
 #endif
-    QFile::rename(f.p.host(QStringLiteral("c/topas/batch/batch.que")), f.p.host(QStringLiteral("c/topas/batch/BATCH.QUE")));
+    QFile::rename(f.p.host(QStringLiteral("c/topas/batch/batch.que")),
+                  f.p.host(QStringLiteral("c/topas/batch/BATCH.QUE")));
     w.setList->refresh();
     w.setPane->setPlainText(QStringLiteral("kept"));
     w.markQueueAction->trigger();
@@ -660,11 +680,26 @@ void TestMainWindow::listTypeBoxes_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("set") << "c:\\topas\\batch\\" << "set" << "c:\\topas\\batch" << "*.set";
-    QTest::newRow("que") << "c:\\topas\\batch\\" << "queue" << "c:\\topas\\batch" << "*.que";
-    QTest::newRow("txt, parent") << "c:\\topas\\batch\\" << "text" << "c:\\topas" << "*.bat;*.txt;*.out;*.log";
-    QTest::newRow("txt, both removed") << "d:\\mybatch\\batch\\" << "text" << "d:\\my" << "*.bat;*.txt;*.out;*.log";
-    QTest::newRow("txt, no batch in path") << "D:\\Jobs\\" << "text" << "d:\\jobs" << "*.bat;*.txt;*.out;*.log";
+    QTest::newRow("set") << "c:\\topas\\batch\\"
+                         << "set"
+                         << "c:\\topas\\batch"
+                         << "*.set";
+    QTest::newRow("que") << "c:\\topas\\batch\\"
+                         << "queue"
+                         << "c:\\topas\\batch"
+                         << "*.que";
+    QTest::newRow("txt, parent") << "c:\\topas\\batch\\"
+                                 << "text"
+                                 << "c:\\topas"
+                                 << "*.bat;*.txt;*.out;*.log";
+    QTest::newRow("txt, both removed") << "d:\\mybatch\\batch\\"
+                                       << "text"
+                                       << "d:\\my"
+                                       << "*.bat;*.txt;*.out;*.log";
+    QTest::newRow("txt, no batch in path") << "D:\\Jobs\\"
+                                           << "text"
+                                           << "d:\\jobs"
+                                           << "*.bat;*.txt;*.out;*.log";
 }
 
 void TestMainWindow::listTypeBoxes()
@@ -695,7 +730,8 @@ void TestMainWindow::listTypeBoxes()
 void TestMainWindow::openEditAndSave()
 {
     MainFixture f;
-    f.p.write(QStringLiteral("c/topas/batch/a.set"), "Zeile 1\r\nGr\xf6\xdf" "e\r\n");
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), "Zeile 1\r\nGr\xf6\xdf"
+                                                     "e\r\n");
     MainWindow &w = f.start();
     w.show();
     QVERIFY(!w.saveSetButton->isEnabled());
@@ -704,12 +740,14 @@ void TestMainWindow::openEditAndSave()
     QCOMPARE(w.setPane->text(), QStringLiteral("Zeile 1\r\nGröße\r\n"));
     QVERIFY(w.saveSetButton->isEnabled());
     w.saveSetButton->click();
-    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf" "e\r\n"));
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf"
+                                                                         "e\r\n"));
     QCOMPARE(w.status(), QStringLiteral("c:\\topas\\batch\\a.set"));
     w.setPane->moveCursor(QTextCursor::End);
     w.setPane->insertPlainText(QStringLiteral("Zeile 3\n"));
     w.saveSetButton->click();
-    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf" "e\r\nZeile 3\r\n"));
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf"
+                                                                         "e\r\nZeile 3\r\n"));
 }
 
 void TestMainWindow::saveAfterStatusTextWritesNothing()
@@ -749,11 +787,16 @@ void TestMainWindow::filesThePaneCannotShowAreSaid_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("fault"); // "read": unreadable; "gone": removed after listing
     QTest::addColumn<QString>("status");
-    QTest::newRow("too large") << QByteArray(TextPane::maxFileBytes + 1, 'x') << "" << "Datei zu groß für die Anzeige";
-    QTest::newRow("binary") << QByteArray("MZ\0\0\x90", 5) << "" << "Keine Textdatei, nicht angezeigt";
-    QTest::newRow("one line of a megabyte") << QByteArray(1 << 20, 'x') << "" << "Zeile zu lang für die Anzeige";
-    QTest::newRow("unreadable") << QByteArray("x\r\n") << "read" << "Datei nicht lesbar: c:\\topas\\batch\\a.set";
-    QTest::newRow("gone") << QByteArray("x\r\n") << "gone" << "Datei nicht gefunden: c:\\topas\\batch\\a.set";
+    QTest::newRow("too large") << QByteArray(TextPane::maxFileBytes + 1, 'x') << ""
+                               << "Datei zu groß für die Anzeige";
+    QTest::newRow("binary") << QByteArray("MZ\0\0\x90", 5) << ""
+                            << "Keine Textdatei, nicht angezeigt";
+    QTest::newRow("one line of a megabyte") << QByteArray(1 << 20, 'x') << ""
+                                            << "Zeile zu lang für die Anzeige";
+    QTest::newRow("unreadable") << QByteArray("x\r\n") << "read"
+                                << "Datei nicht lesbar: c:\\topas\\batch\\a.set";
+    QTest::newRow("gone") << QByteArray("x\r\n") << "gone"
+                          << "Datei nicht gefunden: c:\\topas\\batch\\a.set";
 }
 
 void TestMainWindow::filesThePaneCannotShowAreSaid()
@@ -820,13 +863,15 @@ void TestMainWindow::deleteAllGuardAndQuestion_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("questions");
     QTest::addColumn<QStringList>("left");
-    const QString guard = QStringLiteral("Achtung: Im Ordner (Set-Fenster) wurden Systemdateien gefunden. Vorgang abbrechen!");
+    const QString guard =
+        QStringLiteral("Achtung: Im Ordner (Set-Fenster) wurden Systemdateien gefunden. Vorgang abbrechen!");
     const QString ask = QStringLiteral("Alle Dateien im Ordner (Set-Fenster) löschen?");
-    QTest::newRow("ok") << QStringList{"a.set", "batch.que"} << int(Prompter::Ok) << QStringList{ask} << QStringList{};
+    QTest::newRow("ok") << QStringList{"a.set", "batch.que"} << int(Prompter::Ok) << QStringList{ask}
+                        << QStringList{};
     QTest::newRow("cancel") << QStringList{"a.set", "batch.que"} << int(Prompter::Cancel) << QStringList{ask}
                             << QStringList{"a.set", "batch.que"};
-    QTest::newRow("guard") << QStringList{"a.community.set", "b.set"} << int(Prompter::Ok) << QStringList{guard}
-                           << QStringList{"a.community.set", "b.set"};
+    QTest::newRow("guard") << QStringList{"a.community.set", "b.set"} << int(Prompter::Ok)
+                           << QStringList{guard} << QStringList{"a.community.set", "b.set"};
     QTest::newRow("empty list") << QStringList{} << int(Prompter::Ok) << QStringList{ask} << QStringList{};
 }
 
@@ -878,12 +923,12 @@ void TestMainWindow::tabReachesEveryControlInOrder()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.modelsFolderEdit->setFocus();
     // "speichern" is disabled until the set pane is edited, so Tab passes it by.
-    const QList<QWidget *> expected = {w.chooseFolderButton, w.modelList, w.criterionEdit, w.detailsButton,
-                                       w.modelsOnlyBox, w.allFilesBox, w.explorerButton, w.previewButton,
-                                       w.batchPane, w.todayBox, w.daysEdit, w.daysBackBox, w.textFilesBox,
-                                       w.setFilesBox, w.queueFilesBox, w.deleteAllButton, w.setList, w.setPane,
-                                       w.renderOptionsButton, w.saveJobsButton, w.startTopasButton,
-                                       w.exitButton, w.modelsFolderEdit};
+    const QList<QWidget *> expected = {
+        w.chooseFolderButton, w.modelList,      w.criterionEdit,   w.detailsButton,       w.modelsOnlyBox,
+        w.allFilesBox,        w.explorerButton, w.previewButton,   w.batchPane,           w.todayBox,
+        w.daysEdit,           w.daysBackBox,    w.textFilesBox,    w.setFilesBox,         w.queueFilesBox,
+        w.deleteAllButton,    w.setList,        w.setPane,         w.renderOptionsButton, w.saveJobsButton,
+        w.startTopasButton,   w.exitButton,     w.modelsFolderEdit};
     const QString paneText = w.batchPane->text();
     QList<QWidget *> reached;
     for (int i = 0; i < expected.size(); ++i) {
@@ -915,11 +960,14 @@ void TestMainWindow::switchSetting()
     QFETCH(QString, afterClick);
     MainFixture f;
     if (stored != QLatin1String("-"))
-        f.settings.save(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"), stored);
+        f.settings.save(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"),
+                        stored);
     MainWindow &w = f.start();
     w.show();
-    for (QWidget *c : std::initializer_list<QWidget *>{w.modelsOnlyBox, w.allFilesBox, w.todayBox, w.saveSetButton, w.deleteAllButton, w.detailsButton,
-                                                       w.explorerButton, w.previewButton, w.startTopasButton, w.textFilesBox, w.queueFilesBox, w.setFilesBox})
+    for (QWidget *c : std::initializer_list<QWidget *>{w.modelsOnlyBox, w.allFilesBox, w.todayBox,
+                                                       w.saveSetButton, w.deleteAllButton, w.detailsButton,
+                                                       w.explorerButton, w.previewButton, w.startTopasButton,
+                                                       w.textFilesBox, w.queueFilesBox, w.setFilesBox})
         QCOMPARE(c->isVisible(), shown);
     QVERIFY(w.renderOptionsButton->isVisible());
     QVERIFY(w.saveJobsButton->isVisible() && w.exitButton->isVisible() && w.daysBackBox->isVisible());
@@ -928,8 +976,9 @@ void TestMainWindow::switchSetting()
     w.fileMenuOpened();
     QCOMPARE(w.allSwitchesAction->isChecked(), marked);
     w.allSwitchesAction->trigger();
-    QCOMPARE(f.settings.get(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"), {}),
-             afterClick);
+    QCOMPARE(
+        f.settings.get(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"), {}),
+        afterClick);
     QCOMPARE(w.previewButton->isVisible(), afterClick == QLatin1String("1"));
 }
 

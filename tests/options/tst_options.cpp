@@ -1,17 +1,18 @@
 #include "MainFixture.h"
 
-#include "options/RenderOptionsDialog.h"
-#include "options/OptionTables.h"
 #include "core/RenderOptions.h"
+#include "options/OptionTables.h"
+#include "options/RenderOptionsDialog.h"
 #include "platform/FileSystem.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
-namespace {
+namespace
+{
 
 // Picks an entry as the user would: the box's text becomes it and its activation handler runs.
 void pick(QComboBox *box, const QString &entry)
@@ -33,13 +34,14 @@ QStringList items(QComboBox *box)
 
 QStringList texts(RenderOptionsDialog *d)
 {
-    return {d->fileTypeBox->currentText(), d->aspectRatioBox->currentText(), d->resolutionBox->currentText(), d->bitDepthBox->currentText(),
-            d->compressionBox->currentText()};
+    return {d->fileTypeBox->currentText(), d->aspectRatioBox->currentText(), d->resolutionBox->currentText(),
+            d->bitDepthBox->currentText(), d->compressionBox->currentText()};
 }
 
 QStringList labels(RenderOptionsDialog *d)
 {
-    return {d->fileTypeLabel->text(), d->aspectRatioLabel->text(), d->resolutionLabel->text(), d->bitDepthLabel->text(), d->compressionLabel->text()};
+    return {d->fileTypeLabel->text(), d->aspectRatioLabel->text(), d->resolutionLabel->text(),
+            d->bitDepthLabel->text(), d->compressionLabel->text()};
 }
 
 } // namespace
@@ -81,8 +83,9 @@ void TestOptions::rebuildPerType_data()
                          << QStringList{"8.5x11.0in.", "150", "32-bits (RGBA 8-bits Alpha)", "On"} << 3;
     QTest::newRow("EPS") << "EPS" << QStringList{"Size ", "PixelPerInch ", "BitDepth ", "ImagePreview "}
                          << QStringList{"8.5x11.0in.", "150", "24-bits (RGB)", "On"} << 2;
-    QTest::newRow("two names, later wins") << "TGA/EPS" << QStringList{"Size ", "PixelPerInch ", "BitDepth ", "ImagePreview "}
-                                           << QStringList{"8.5x11.0in.", "150", "24-bits (RGB)", "On"} << 2;
+    QTest::newRow("two names, later wins")
+        << "TGA/EPS" << QStringList{"Size ", "PixelPerInch ", "BitDepth ", "ImagePreview "}
+        << QStringList{"8.5x11.0in.", "150", "24-bits (RGB)", "On"} << 2;
 }
 
 void TestOptions::rebuildPerType()
@@ -94,8 +97,7 @@ void TestOptions::rebuildPerType()
     SharedState s;
     applyDefaultOptions(s);
     const OptionTables::Rebuild r = OptionTables::rebuild(s, type);
-    QCOMPARE(QStringList({s.aspectRatioKey, s.resolutionKey, s.bitDepthKey, s.compressionKey}),
-             keys);
+    QCOMPARE(QStringList({s.aspectRatioKey, s.resolutionKey, s.bitDepthKey, s.compressionKey}), keys);
     QCOMPARE(QStringList({r.texts[0], r.texts[1], r.texts[2], r.texts[3]}), defaults);
     QCOMPARE(r.aspectEntries.size(), aspectEntries);
     // The values themselves are not touched.
@@ -141,7 +143,8 @@ void TestOptions::exampleForEps()
     s.resolution = r.texts[1];
     s.bitDepth = r.texts[2];
     s.compression = r.texts[3];
-    const QString text = OptionTables::exampleText(s, QStringLiteral("d:\\models"), QLocale(), exampleMoment());
+    const QString text =
+        OptionTables::exampleText(s, QStringLiteral("d:\\models"), QLocale(), exampleMoment());
     QCOMPARE(text, QStringLiteral("#CrystalGraphics Batch File\n#Program Version 5.1\n"
                                   "#Zerbalo So 13-02-2005 21:48:05Uhr\n\n"
                                   "ModelSetupFile c:\\topas\\batch\\DATEINAME.set\n\n#Associated Files\n"
@@ -158,13 +161,15 @@ void TestOptions::firstOpeningWithoutFile()
     RenderOptionsDialog *d = w.renderOptionsDialog;
     QVERIFY(d && d->isVisible());
     QCOMPARE(texts(d), QStringList({"TGA", "3x4", "640x480", "32 - bits(RGBA)", "On"}));
-    QCOMPARE(labels(d), QStringList({"FileType ", "AspectRatio ", "Resolution ", "BitDepth ", "Compression "}));
+    QCOMPARE(labels(d),
+             QStringList({"FileType ", "AspectRatio ", "Resolution ", "BitDepth ", "Compression "}));
     QCOMPARE(items(d->fileTypeBox), QStringList({"TGA", "TIF", "EPS"}));
     QCOMPARE(items(d->compressionBox), QStringList({"On", "Off"}));
     QVERIFY(!d->rebuildButton->isVisible());
     QCOMPARE(d->exampleLabel->text(), QStringLiteral("Beispielfenster für Set-Dateien"));
     QVERIFY(d->examplePane->toPlainText().contains(QStringLiteral("\nBitDepth 32 - bits(RGBA)\n")));
-    QCOMPARE(d->showFileButton->toolTip(), QStringLiteral("Gespeicherte INI-Datei anzeigen: c:\\prog\\batch_optionen.ini"));
+    QCOMPARE(d->showFileButton->toolTip(),
+             QStringLiteral("Gespeicherte INI-Datei anzeigen: c:\\prog\\batch_optionen.ini"));
     QVERIFY(w.state.keepStoredOptions);
 }
 
@@ -216,8 +221,10 @@ void TestOptions::okTwiceAndIniButton()
     pick(d->fileTypeBox, QStringLiteral("TIF"));
     d->okButton->click();
     const QByteArray first = f.p.read(QStringLiteral("c/prog/batch_optionen.ini"));
-    QCOMPARE(first, QByteArray("[Einstellungen Zerbalo V1.0.23]\r\nFileType TIF\r\nSize 8.5x11.0in.\r\nPixelPerInch 150\r\n"
-                               "BitDepth 32-bits (RGBA 8-bits Alpha)\r\nCompression On\r\n"));
+    QCOMPARE(first,
+             QByteArray(
+                 "[Einstellungen Zerbalo V1.0.23]\r\nFileType TIF\r\nSize 8.5x11.0in.\r\nPixelPerInch 150\r\n"
+                 "BitDepth 32-bits (RGBA 8-bits Alpha)\r\nCompression On\r\n"));
     d->okButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/prog/batch_optionen.ini")), first);
     d->takeOptionsButton->click();
@@ -236,7 +243,8 @@ void TestOptions::okWriteFailureIsShown()
     Fs::setFaultForTests([](Fs::Op op, const QString &) { return op == Fs::Op::Write; });
     d->okButton->click();
     Fs::setFaultForTests({});
-    QCOMPARE(d->exampleLabel->text(), QStringLiteral("Speichern fehlgeschlagen: c:\\prog\\batch_optionen.ini"));
+    QCOMPARE(d->exampleLabel->text(),
+             QStringLiteral("Speichern fehlgeschlagen: c:\\prog\\batch_optionen.ini"));
     QVERIFY(!f.p.exists(QStringLiteral("c/prog/batch_optionen.ini")));
 }
 
@@ -248,7 +256,8 @@ void TestOptions::pickInValueBoxUpdatesExample()
     RenderOptionsDialog *d = w.renderOptionsDialog;
     pick(d->bitDepthBox, QStringLiteral("16-bits (RGBA 1-Bit Alpha)"));
     QCOMPARE(w.state.bitDepth, QStringLiteral("16-bits (RGBA 1-Bit Alpha)"));
-    QVERIFY(d->examplePane->toPlainText().contains(QStringLiteral("\nBitDepth 16-bits (RGBA 1-Bit Alpha)\n")));
+    QVERIFY(
+        d->examplePane->toPlainText().contains(QStringLiteral("\nBitDepth 16-bits (RGBA 1-Bit Alpha)\n")));
     pick(d->aspectRatioBox, QStringLiteral("?x?"));
     QCOMPARE(w.state.aspectRatio, QStringLiteral("?x?"));
 }
@@ -341,8 +350,8 @@ void TestOptions::wheelWithoutFocusChangesNothing()
     pick(d->fileTypeBox, QStringLiteral("TIF"));
     const QStringList before = texts(d);
     const QPoint at = d->fileTypeBox->rect().center();
-    QWheelEvent wheel(at, d->fileTypeBox->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, d->fileTypeBox->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(d->fileTypeBox, &wheel);
     QCOMPARE(texts(d), before);
     QCOMPARE(d->fileTypeBox->focusPolicy(), Qt::StrongFocus);
@@ -356,7 +365,8 @@ void TestOptions::longValuesShowFromTheirStart()
     RenderOptionsDialog *d = w.renderOptionsDialog;
     pick(d->fileTypeBox, QStringLiteral("TIF"));
     pick(d->bitDepthBox, QStringLiteral("32-bits (RGBA 8-bits Alpha)"));
-    for (QComboBox *box : {d->fileTypeBox, d->aspectRatioBox, d->resolutionBox, d->bitDepthBox, d->compressionBox})
+    for (QComboBox *box :
+         {d->fileTypeBox, d->aspectRatioBox, d->resolutionBox, d->bitDepthBox, d->compressionBox})
         QCOMPARE(box->lineEdit()->cursorPosition(), 0);
 }
 

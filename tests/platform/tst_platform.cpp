@@ -33,13 +33,20 @@ void TestPlatform::toHostFindsComponentsIgnoringCase_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("exact") << "c:\\Topas\\Batch\\Stuhl.SET" << "c/Topas/Batch/Stuhl.SET";
-    QTest::newRow("other case") << "C:\\TOPAS\\batch\\stuhl.set" << "c/Topas/Batch/Stuhl.SET";
-    QTest::newRow("forward slashes") << "c:/topas/BATCH/stuhl.set" << "c/Topas/Batch/Stuhl.SET";
-    QTest::newRow("folder with trailing backslash") << "c:\\topas\\batch\\" << "c/Topas/Batch";
-    QTest::newRow("doubled backslash") << "c:\\topas\\\\batch" << "c/Topas/Batch";
-    QTest::newRow("missing file keeps its spelling") << "c:\\topas\\batch\\Neu.set" << "c/Topas/Batch/Neu.set";
-    QTest::newRow("drive root") << "d:\\" << "d";
+    QTest::newRow("exact") << "c:\\Topas\\Batch\\Stuhl.SET"
+                           << "c/Topas/Batch/Stuhl.SET";
+    QTest::newRow("other case") << "C:\\TOPAS\\batch\\stuhl.set"
+                                << "c/Topas/Batch/Stuhl.SET";
+    QTest::newRow("forward slashes") << "c:/topas/BATCH/stuhl.set"
+                                     << "c/Topas/Batch/Stuhl.SET";
+    QTest::newRow("folder with trailing backslash") << "c:\\topas\\batch\\"
+                                                    << "c/Topas/Batch";
+    QTest::newRow("doubled backslash") << "c:\\topas\\\\batch"
+                                       << "c/Topas/Batch";
+    QTest::newRow("missing file keeps its spelling") << "c:\\topas\\batch\\Neu.set"
+                                                     << "c/Topas/Batch/Neu.set";
+    QTest::newRow("drive root") << "d:\\"
+                                << "d";
 }
 
 void TestPlatform::toHostFindsComponentsIgnoringCase()
@@ -53,7 +60,8 @@ void TestPlatform::toHostFindsComponentsIgnoringCase()
     QCOMPARE(QFileInfo(DriveMap::toHost(text)).absoluteFilePath().toLower(),
              QFileInfo(p.host(expected)).absoluteFilePath().toLower());
 #else
-    QCOMPARE(QFileInfo(DriveMap::toHost(text)).absoluteFilePath(), QFileInfo(p.host(expected)).absoluteFilePath());
+    QCOMPARE(QFileInfo(DriveMap::toHost(text)).absoluteFilePath(),
+             QFileInfo(p.host(expected)).absoluteFilePath());
 #endif
 }
 
@@ -91,7 +99,8 @@ void TestPlatform::fromHostGivesPathTexts()
 {
     TestPrefix p;
     p.mkdir(QStringLiteral("c/topas/models"));
-    QCOMPARE(DriveMap::fromHost(p.host(QStringLiteral("c/topas/models"))), QStringLiteral("c:\\topas\\models"));
+    QCOMPARE(DriveMap::fromHost(p.host(QStringLiteral("c/topas/models"))),
+             QStringLiteral("c:\\topas\\models"));
     QCOMPARE(DriveMap::fromHost(p.host(QStringLiteral("d"))), QStringLiteral("d:\\"));
 #ifndef Q_OS_WIN
     // Away from Windows, a host path outside every drive lies on z:.
@@ -159,11 +168,21 @@ void TestPlatform::extensionAndParent_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("parent");
-    QTest::newRow("program") << "c:\\topas\\tpdta.exe" << "exe" << "c:\\topas";
-    QTest::newRow("two dots") << "d:\\m\\a.mdl.MDL" << "MDL" << "d:\\m";
-    QTest::newRow("no extension") << "d:\\m.x\\readme" << "" << "d:\\m.x";
-    QTest::newRow("in drive root") << "c:\\tpdta.exe" << "exe" << "c:\\";
-    QTest::newRow("folder with backslash") << "c:\\topas\\batch\\" << "" << "c:\\topas";
+    QTest::newRow("program") << "c:\\topas\\tpdta.exe"
+                             << "exe"
+                             << "c:\\topas";
+    QTest::newRow("two dots") << "d:\\m\\a.mdl.MDL"
+                              << "MDL"
+                              << "d:\\m";
+    QTest::newRow("no extension") << "d:\\m.x\\readme"
+                                  << ""
+                                  << "d:\\m.x";
+    QTest::newRow("in drive root") << "c:\\tpdta.exe"
+                                   << "exe"
+                                   << "c:\\";
+    QTest::newRow("folder with backslash") << "c:\\topas\\batch\\"
+                                           << ""
+                                           << "c:\\topas";
 }
 
 void TestPlatform::extensionAndParent()
@@ -180,18 +199,30 @@ void TestPlatform::patterns_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("star dot star, no extension") << "*.*" << "readme" << true;
-    QTest::newRow("extension ignores case") << "*.mdl" << "Stuhl.MDL" << true;
-    QTest::newRow("other extension") << "*.mdl" << "Stuhl.mdx" << false;
-    QTest::newRow("criterion") << "*T01*.mdl" << "haus_t01_b.mdl" << true;
-    QTest::newRow("criterion misses") << "*T01*.mdl" << "haus_t02.mdl" << false;
-    QTest::newRow("double star") << "Proj10**.mdl" << "proj10.mdl" << true;
-    QTest::newRow("question mark") << "a?.set" << "ab.set" << true;
-    QTest::newRow("question mark needs one") << "a?.set" << "a.set" << false;
-    QTest::newRow("list, second") << "*.set;*.que" << "batch.que" << true;
-    QTest::newRow("list with plain name") << "a;b*.mdl" << "a" << true;
-    QTest::newRow("list with plain name, other") << "a;b*.mdl" << "bx.mdl" << true;
-    QTest::newRow("list, none") << "*.bat;*.txt;*.out;*.log" << "x.set" << false;
+    QTest::newRow("star dot star, no extension") << "*.*"
+                                                 << "readme" << true;
+    QTest::newRow("extension ignores case") << "*.mdl"
+                                            << "Stuhl.MDL" << true;
+    QTest::newRow("other extension") << "*.mdl"
+                                     << "Stuhl.mdx" << false;
+    QTest::newRow("criterion") << "*T01*.mdl"
+                               << "haus_t01_b.mdl" << true;
+    QTest::newRow("criterion misses") << "*T01*.mdl"
+                                      << "haus_t02.mdl" << false;
+    QTest::newRow("double star") << "Proj10**.mdl"
+                                 << "proj10.mdl" << true;
+    QTest::newRow("question mark") << "a?.set"
+                                   << "ab.set" << true;
+    QTest::newRow("question mark needs one") << "a?.set"
+                                             << "a.set" << false;
+    QTest::newRow("list, second") << "*.set;*.que"
+                                  << "batch.que" << true;
+    QTest::newRow("list with plain name") << "a;b*.mdl"
+                                          << "a" << true;
+    QTest::newRow("list with plain name, other") << "a;b*.mdl"
+                                                 << "bx.mdl" << true;
+    QTest::newRow("list, none") << "*.bat;*.txt;*.out;*.log"
+                                << "x.set" << false;
 }
 
 void TestPlatform::patterns()

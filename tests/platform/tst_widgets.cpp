@@ -117,7 +117,9 @@ void TestWidgets::paneRoundTripLosesNoByte_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("set file") << QByteArray("#CrystalGraphics Batch File\r\n\r\nModelName d:\\m\\a.mdl\r\n");
-    QTest::newRow("umlauts") << QByteArray("PictureName d:\\B\xfc" "cher\\Gr\xf6\xdf" "e.TGA\r\n\x80\x81\x8d\x9f\xff\r\n");
+    QTest::newRow("umlauts") << QByteArray("PictureName d:\\B\xfc"
+                                           "cher\\Gr\xf6\xdf"
+                                           "e.TGA\r\n\x80\x81\x8d\x9f\xff\r\n");
     QTest::newRow("no final line break") << QByteArray("a\r\nb");
     QTest::newRow("empty") << QByteArray();
     QByteArray every;
@@ -125,7 +127,8 @@ void TestWidgets::paneRoundTripLosesNoByte_data()
         if (b != '\r' && b != '\n')
             every += char(b);
     QTest::newRow("every byte but NUL, CR and LF") << every + "\r\n" + every;
-    QTest::newRow("no-break space") << QByteArray("a\xa0" "b\r\n\xa0\r\n");
+    QTest::newRow("no-break space") << QByteArray("a\xa0"
+                                                  "b\r\n\xa0\r\n");
 }
 
 void TestWidgets::paneRoundTripLosesNoByte()
@@ -188,7 +191,8 @@ void TestWidgets::probeSeesPressAndDeliversItAfterwards()
     edit.show();
     EventInputProbe probe(0);
     QVERIFY(!probe.inputPending());
-    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QCoreApplication::postEvent(
+        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     // With no interval to wait, the very next question looks at the window system.
     QVERIFY(probe.inputPending());
     // Held back while the loop runs ...
@@ -207,14 +211,16 @@ void TestWidgets::probeLooksOnFirstQuestionAndAfterEachInterval()
     edit.show();
     EventInputProbe probe(40);
     // Input that waits before a loop starts is seen by its first question ...
-    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QCoreApplication::postEvent(
+        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     QVERIFY(probe.inputPending());
     probe.loopEnded();
     QCoreApplication::processEvents();
     QCOMPARE(edit.text(), QStringLiteral("a"));
     // ... and, however few questions a slow loop asks, by the first one after an interval.
     QVERIFY(!probe.inputPending());
-    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
+    QCoreApplication::postEvent(
+        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
     QVERIFY(!probe.inputPending()); // within the interval: no look yet
     QTest::qSleep(50);
     QVERIFY(probe.inputPending());
@@ -232,9 +238,11 @@ void TestWidgets::probeDropsTheClickThatCancelled()
     const QPoint at = button.rect().center();
     QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, at, button.mapToGlobal(at),
                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonRelease, at, button.mapToGlobal(at),
-                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
+    QCoreApplication::postEvent(&button,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, button.mapToGlobal(at),
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
     QVERIFY(probe.inputPending());
     probe.loopEnded();
     QCoreApplication::processEvents();
