@@ -251,10 +251,22 @@ public:
         if (m_file.error() != QFileDevice::NoError || QFileInfo(m_file.fileName()).size() != m_written ||
             (lastCheck && !lastCheck()))
             return false;
-        if (!::MoveFileExW(
-                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_file.fileName()).utf16()),
-                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(m_target).utf16()),
-                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        // A reader that has the file open (Topas reading its queue, a virus scanner) holds the
+        // replace up for a moment: it is tried again for up to two seconds.
+        const QString fromText = QDir::toNativeSeparators(m_file.fileName());
+        const QString toText = QDir::toNativeSeparators(m_target);
+        const auto *from = reinterpret_cast<const wchar_t *>(fromText.utf16());
+        const auto *to = reinterpret_cast<const wchar_t *>(toText.utf16());
+        bool moved = false;
+        for (int attempt = 0; attempt < 40 && !moved; ++attempt) {
+            moved = ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            const DWORD error = moved ? 0 : ::GetLastError();
+            if (!moved && error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+                break;
+            if (!moved)
+                ::Sleep(50);
+        }
+        if (!moved)
             return false;
         m_done = true;
         return true;

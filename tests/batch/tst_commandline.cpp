@@ -461,7 +461,7 @@ void TestCommandLine::concurrentWritersLoseNoLine()
                 busy = true;
                 continue;
             }
-            QCOMPARE(p->exitCode(), 0);
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
             const QString out = QString::fromUtf8(p->readAllStandardOutput()).remove(QLatin1Char('\r'));
             for (const QString &l : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 appended << l;
