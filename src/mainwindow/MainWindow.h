@@ -227,6 +227,8 @@ private:
     QString m_queueStamp;
     QFileSystemWatcher *m_queueWatcher = nullptr;
     QTimer *m_queueSettle = nullptr;
+    // Watches the batch folder, taking the queue as it is now as seen (also after the program's
+    // own changes to it).
     void watchBatchFolder();
     QString queuePath() const;
 };

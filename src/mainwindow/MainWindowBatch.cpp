@@ -103,6 +103,8 @@ void MainWindow::saveJobs()
                         QStringLiteral(" Modell(e) übersprungen (Dateiname ungeeignet): ") +
                         r.skipped.join(QStringLiteral(", "));
     setStatus(problems.isEmpty() ? in.picturesFolder : problems.join(QStringLiteral(" - ")));
+    // The program's own change to the queue is no news to follow.
+    watchBatchFolder();
 }
 
 void MainWindow::showQueueStatus()

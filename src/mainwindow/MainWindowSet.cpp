@@ -98,6 +98,7 @@ void MainWindow::saveSetPane()
         return;
     }
     setStatus(state.setPaneFile);
+    watchBatchFolder();
 }
 
 void MainWindow::deleteSelectedSetFile()
@@ -107,6 +108,7 @@ void MainWindow::deleteSelectedSetFile()
         if (flags[i])
             Fs::deleteFile(setList->fullPath(i));
     setList->refresh();
+    watchBatchFolder();
 }
 
 void MainWindow::deleteAllSetFiles()
@@ -133,5 +135,7 @@ void MainWindow::deleteAllSetFiles()
         Fs::deleteFile(setList->fullPath(i));
     setList->refresh();
     setCountLabel->setText(QString::number(setList->listCount()));
+    // The queue deleted here was not worked through by Topas: no "abgearbeitet" for it.
+    watchBatchFolder();
     previewButton->click();
 }

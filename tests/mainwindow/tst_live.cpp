@@ -70,6 +70,7 @@ private slots:
     void queueFollowsOutsideChanges();
     void setPaneFollowsUnlessEdited();
     void noRefreshWhileALoopRuns();
+    void ownDeletionIsNotWorkedThrough();
     void droppedModelsAreSelected();
     void dropsThatAreRefused_data();
     void dropsThatAreRefused();
@@ -140,6 +141,21 @@ void TestLive::noRefreshWhileALoopRuns()
     QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"),
                               1000);
     InputProbe::setInstance(&f.probe);
+}
+
+void TestLive::ownDeletionIsNotWorkedThrough()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
+    MainWindow &w = f.start();
+    w.show();
+    f.prompter.answers.push_back(Prompter::Ok);
+    w.deleteAllButton->click();
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+    const QString said = w.status();
+    QTest::qWait(600);
+    QCOMPARE(w.status(), said);
+    QVERIFY(!w.status().startsWith(QStringLiteral("Batch-Aufträge abgearbeitet")));
 }
 
 void TestLive::droppedModelsAreSelected()
