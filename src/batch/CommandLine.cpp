@@ -367,10 +367,7 @@ int status(const Options &o, QTextStream &out, QTextStream &err)
             err << "batch.que ist nicht lesbar\n";
             return NothingQueued;
         }
-        QByteArray bytes = r.bytes;
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        for (const QString &line : TextLines::split(bytes))
+        for (const QString &line : TextLines::split(TextLines::withoutByteOrderMark(r.bytes)))
             if (!line.trimmed().isEmpty())
                 entries << line;
     }

@@ -2,6 +2,7 @@
 
 #include "SetFile.h"
 #include "SetNames.h"
+#include "core/TextLines.h"
 #include "platform/Clock.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -131,10 +132,7 @@ namespace QueueText
 
 QString decode(const QByteArray &bytes)
 {
-    // A byte-order mark left by an editor is no part of the first entry.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return Win1252::decode(bytes.mid(3));
-    return Win1252::decode(bytes);
+    return Win1252::decode(TextLines::withoutByteOrderMark(bytes));
 }
 
 qsizetype longestLine(QStringView text)

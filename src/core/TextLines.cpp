@@ -32,6 +32,13 @@ QByteArray join(const QStringList &lines)
     return Win1252::encode(text);
 }
 
+QByteArray withoutByteOrderMark(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return bytes;
+}
+
 SettingsFile readSettingsFile(const QString &path)
 {
     constexpr qint64 maxBytes = 1 << 20;
@@ -42,9 +49,7 @@ SettingsFile readSettingsFile(const QString &path)
     if (r.status != Fs::ReadStatus::Ok)
         return file;
     file.found = true;
-    if (r.bytes.startsWith("\xEF\xBB\xBF"))
-        r.bytes.remove(0, 3);
-    file.lines = split(r.bytes);
+    file.lines = split(withoutByteOrderMark(r.bytes));
     for (qsizetype i = 0; i < file.lines.size(); ++i) {
         // Cut off at the first megabyte, the last line is not whole either.
         const bool cut = truncated && i == file.lines.size() - 1;

@@ -8,6 +8,9 @@ namespace TextLines {
 
 // Lines of a Windows-1252 file; a line ends at CR LF, CR or LF, and the end is not part of it.
 QStringList split(const QByteArray &bytes);
+// The bytes without a leading UTF-8 byte-order mark: one left by an editor is no part of the
+// first line.
+QByteArray withoutByteOrderMark(QByteArray bytes);
 // Each line followed by CR LF, as Windows-1252.
 QByteArray join(const QStringList &lines);
 

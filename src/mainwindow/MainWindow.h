@@ -231,4 +231,8 @@ private:
     // own changes to it).
     void watchBatchFolder();
     QString queuePath() const;
+    // The entries of a queue file (QueueText::countEntries), counted once per version of it.
+    qsizetype queueEntries(const QString &path);
+    QString m_countedPath, m_countedStamp;
+    qsizetype m_countedEntries = -1;
 };

@@ -49,6 +49,19 @@ QString MainWindow::queuePath() const
     return state.batchFolder + QStringLiteral("batch.que");
 }
 
+qsizetype MainWindow::queueEntries(const QString &path)
+{
+    // The label, the live view and the save run all ask after one change: the queue, up to
+    // megabytes, is read once for each version of it.
+    const QString stamp = queueStamp(path);
+    if (path != m_countedPath || stamp != m_countedStamp) {
+        m_countedPath = path;
+        m_countedStamp = stamp;
+        m_countedEntries = QueueText::countEntries(path);
+    }
+    return m_countedEntries;
+}
+
 bool MainWindow::showQueueLabel()
 {
     const QString path = setList->path() +
@@ -59,7 +72,7 @@ bool MainWindow::showQueueLabel()
     p.setColor(QPalette::WindowText, present ? QColor(0, 255, 0) : QColor(255, 0, 0));
     queueStatusLabel->setPalette(p);
     QString text = present ? QStringLiteral("Batch.que vorhanden") : QStringLiteral("Batch.que fehlt");
-    const qsizetype entries = present ? QueueText::countEntries(path) : -1;
+    const qsizetype entries = present ? queueEntries(path) : -1;
     if (entries >= 0)
         text += entries == 1 ? QStringLiteral(" – 1 Auftrag") : QStringLiteral(" – %1 Aufträge").arg(entries);
     queueStatusLabel->setText(text);
@@ -101,7 +114,7 @@ void MainWindow::watchBatchFolder()
     if (!queue.isEmpty() && QFileInfo(queue).isFile())
         m_queueWatcher->addPath(queue);
     m_queueStamp = queueStamp(queuePath());
-    m_queueEntries = QueueText::countEntries(queuePath());
+    m_queueEntries = queueEntries(queuePath());
 }
 
 void MainWindow::followQueue()
@@ -122,7 +135,7 @@ void MainWindow::followQueue()
         m_queueWatcher->addPath(host);
     DriveMap::clearCache();
     const qsizetype before = m_queueEntries;
-    m_queueEntries = QueueText::countEntries(path);
+    m_queueEntries = queueEntries(path);
     showQueueLabel();
     if (Fs::listFolderText(setList->path())
             .compare(Fs::listFolderText(state.batchFolder), Qt::CaseInsensitive) == 0) {
