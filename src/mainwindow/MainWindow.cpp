@@ -12,6 +12,7 @@
 #include "platform/FileListBox.h"
 #include "platform/InputProbe.h"
 #include "platform/Prompter.h"
+#include "platform/LinePane.h"
 #include "platform/TextPane.h"
 #include "platform/Twips.h"
 
@@ -194,7 +195,7 @@ void MainWindow::createBatchFrame(QWidget *client)
     previewButton = button(batchFrame, QStringLiteral("Vorschau"),
                            QStringLiteral("Set-Vorschau der ausgewählten Modelle."), 90, 315, 2955, 345);
     previewButton->setObjectName(QStringLiteral("Command2"));
-    batchPane = new TextPane(batchFrame);
+    batchPane = new LinePane(batchFrame);
     batchPane->setObjectName(QStringLiteral("RichTextBox1"));
     placeTwips(batchPane, 90, 720, 2940, 5790);
     criterionPicture = picture(batchFrame, QStyle::SP_FileDialogContentsView,

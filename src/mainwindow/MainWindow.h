@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LinePane.h"
 #include "core/Workspace.h"
 #include "platform/Launcher.h"
 
@@ -50,7 +51,7 @@ public:
     // Middle column.
     QGroupBox *batchFrame = nullptr;
     QPushButton *previewButton = nullptr;
-    TextPane *batchPane = nullptr;
+    LinePane *batchPane = nullptr;
     QLabel *criterionPicture = nullptr;
     QCheckBox *todayBox = nullptr;
     QLabel *batchCountLabel = nullptr;

@@ -3,6 +3,7 @@
 #include "core/AppInfo.h"
 #include "desktop/ExternalPrograms.h"
 #include "platform/FileListBox.h"
+#include "platform/LinePane.h"
 #include "platform/TextPane.h"
 
 #include <QAction>

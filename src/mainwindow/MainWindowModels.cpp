@@ -7,7 +7,7 @@
 #include "platform/FileListBox.h"
 #include "platform/FileSystem.h"
 #include "platform/InputProbe.h"
-#include "platform/TextPane.h"
+#include "platform/LinePane.h"
 #include "platform/WaitCursor.h"
 
 #include <QCheckBox>

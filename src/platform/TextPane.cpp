@@ -34,6 +34,15 @@ void TextPane::setText(const QString &text)
 
 TextPane::LoadStatus TextPane::loadFile(const QString &path)
 {
+    QString text;
+    const LoadStatus status = readFile(path, &text);
+    if (status == LoadStatus::Ok)
+        setPlainText(text);
+    return status;
+}
+
+TextPane::LoadStatus TextPane::readFile(const QString &path, QString *text)
+{
     const Fs::ReadResult r = Fs::readAll(path, maxFileBytes);
     switch (r.status) {
     case Fs::ReadStatus::Missing:
@@ -53,7 +62,7 @@ TextPane::LoadStatus TextPane::loadFile(const QString &path)
         if (run > maxLineLength)
             return LoadStatus::LineTooLong;
     }
-    setPlainText(Win1252::decode(r.bytes));
+    *text = Win1252::decode(r.bytes);
     return LoadStatus::Ok;
 }
 

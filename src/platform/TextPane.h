@@ -19,6 +19,8 @@ public:
     enum class LoadStatus { Ok, Missing, Unreadable, TooLarge, NotText, LineTooLong };
     // Replaces the content with the file's text; any failure leaves the content unchanged.
     LoadStatus loadFile(const QString &path);
+    // The text of a file as a pane takes it, with the same checks; `text` is set only on Ok.
+    static LoadStatus readFile(const QString &path, QString *text);
     // Writes the whole text with CR LF line ends, replacing the file in one piece.
     bool saveFile(const QString &path) const;
 

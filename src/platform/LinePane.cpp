@@ -1,0 +1,687 @@
+#include "LinePane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+
+// The space a plain-text editor leaves around its text.
+constexpr int margin = 4;
+
+// Line breaks as the pane holds them: one LF each.
+QString normalized(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QChar::ParagraphSeparator))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r')) {
+            out += QLatin1Char('\n');
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QChar::ParagraphSeparator) {
+            out += QLatin1Char('\n');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString translated(const char *text)
+{
+    // The editor's own menu texts, so that the pane's menu reads like every other text pane's.
+    return QCoreApplication::translate("QWidgetTextControl", text);
+}
+
+} // namespace
+
+LinePane::LinePane(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    // Long lines wrap, as in the other panes.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(1);
+    m_lineStarts.push_back(0);
+}
+
+LinePane::~LinePane() = default;
+
+QString LinePane::text() const
+{
+    QString t = m_text;
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    t.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return t;
+}
+
+QString LinePane::toPlainText() const
+{
+    QString t = m_text;
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    t.replace(QChar::Nbsp, QLatin1Char(' '));
+    return t;
+}
+
+void LinePane::setText(const QString &text)
+{
+    m_text = normalized(text);
+    m_lineStarts.assign(1, 0);
+    indexLines(0);
+    m_cursor = m_anchor = 0;
+    m_goalX = -1;
+    m_undo.clear();
+    m_redo.clear();
+    updateScrollRange();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    emit textChanged();
+}
+
+TextPane::LoadStatus LinePane::loadFile(const QString &path)
+{
+    QString text;
+    const TextPane::LoadStatus status = TextPane::readFile(path, &text);
+    if (status == TextPane::LoadStatus::Ok)
+        setText(text);
+    return status;
+}
+
+void LinePane::indexLines(qsizetype fromLine)
+{
+    m_lineStarts.resize(size_t(fromLine) + 1);
+    const QChar *d = m_text.constData();
+    for (qsizetype i = m_lineStarts.back(); i < m_text.size(); ++i) {
+        if (d[i] == QLatin1Char('\n'))
+            m_lineStarts.push_back(i + 1);
+    }
+}
+
+int LinePane::lineOf(qsizetype pos) const
+{
+    const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), pos);
+    return int(it - m_lineStarts.begin()) - 1;
+}
+
+qsizetype LinePane::lineEnd(int line) const
+{
+    return size_t(line) + 1 < m_lineStarts.size() ? m_lineStarts[size_t(line) + 1] - 1 : m_text.size();
+}
+
+QStringView LinePane::lineText(int line) const
+{
+    const qsizetype start = m_lineStarts[size_t(line)];
+    return QStringView(m_text).mid(start, lineEnd(line) - start);
+}
+
+int LinePane::textWidth() const
+{
+    return std::max(1, viewport()->width() - 2 * margin);
+}
+
+std::unique_ptr<QTextLayout> LinePane::layoutLine(int line) const
+{
+    auto layout = std::make_unique<QTextLayout>(lineText(line).toString(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) {
+        l.setLineWidth(textWidth());
+        l.setPosition(QPointF(0, y));
+        y += l.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+int LinePane::lineHeight(int line) const
+{
+    return int(std::ceil(layoutLine(line)->boundingRect().height()));
+}
+
+int LinePane::firstVisibleLine() const
+{
+    return std::clamp(verticalScrollBar()->value(), 0, lineCount() - 1);
+}
+
+void LinePane::updateScrollRange()
+{
+    // The last line may come up to the bottom edge, no further: only the last page is laid out.
+    const int room = viewport()->height() - 2 * margin;
+    int first = lineCount() - 1;
+    int used = lineHeight(first);
+    while (first > 0) {
+        const int h = lineHeight(first - 1);
+        if (used + h > room)
+            break;
+        used += h;
+        --first;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, first);
+    bar->setPageStep(std::max(1, room / std::max(1, fontMetrics().lineSpacing())));
+}
+
+void LinePane::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void LinePane::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateScrollRange();
+}
+
+void LinePane::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void LinePane::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    const qsizetype selFrom = std::min(m_cursor, m_anchor);
+    const qsizetype selTo = std::max(m_cursor, m_anchor);
+    const QBrush highlight = palette().brush(QPalette::Highlight);
+    const int last = lineCount() - 1;
+    int y = margin;
+    for (int line = firstVisibleLine(); line <= last && y < viewport()->height(); ++line) {
+        const std::unique_ptr<QTextLayout> layout = layoutLine(line);
+        const qsizetype start = m_lineStarts[size_t(line)];
+        const qsizetype end = lineEnd(line);
+        QList<QTextLayout::FormatRange> selections;
+        if (selFrom < selTo && selFrom <= end && selTo > start) {
+            QTextLayout::FormatRange r;
+            r.start = int(std::max(selFrom, start) - start);
+            r.length = int(std::min(selTo, end) - start) - r.start;
+            r.format.setBackground(highlight);
+            r.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selections.append(r);
+        }
+        layout->draw(&p, QPointF(margin, y), selections);
+        // A selected line break shows as highlight up to the right edge.
+        if (line < last && selFrom <= end && selTo > end) {
+            const QTextLine tail = layout->lineAt(layout->lineCount() - 1);
+            const int x = margin + int(tail.naturalTextWidth());
+            p.fillRect(QRectF(x, y + tail.y(), std::max(0, viewport()->width() - margin - x), tail.height()),
+                       highlight);
+        }
+        if (m_caretShown && hasFocus() && m_cursor >= start && m_cursor <= end)
+            layout->drawCursor(&p, QPointF(margin, y), int(m_cursor - start));
+        y += int(std::ceil(layout->boundingRect().height()));
+    }
+}
+
+qsizetype LinePane::positionAt(const QPoint &pos) const
+{
+    const int last = lineCount() - 1;
+    int y = margin;
+    int line = firstVisibleLine();
+    if (pos.y() < y)
+        return m_lineStarts[size_t(line)];
+    for (; line <= last; ++line) {
+        const std::unique_ptr<QTextLayout> layout = layoutLine(line);
+        const int h = int(std::ceil(layout->boundingRect().height()));
+        if (pos.y() < y + h || line == last || y + h >= viewport()->height()) {
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine l = layout->lineAt(i);
+                if (pos.y() < y + l.y() + l.height() || i == layout->lineCount() - 1)
+                    return m_lineStarts[size_t(line)] + l.xToCursor(pos.x() - margin);
+            }
+        }
+        y += h;
+    }
+    return m_text.size();
+}
+
+QRect LinePane::cursorRect() const
+{
+    const int line = lineOf(m_cursor);
+    int y = margin;
+    for (int l = firstVisibleLine(); l < line && y < viewport()->height(); ++l)
+        y += lineHeight(l);
+    const std::unique_ptr<QTextLayout> layout = layoutLine(line);
+    const int at = int(m_cursor - m_lineStarts[size_t(line)]);
+    const QTextLine l = layout->lineForTextPosition(at);
+    if (!l.isValid())
+        return {};
+    return QRect(margin + int(l.cursorToX(at)) - 1, y + int(l.y()), 3, int(std::ceil(l.height())));
+}
+
+void LinePane::ensureCursorVisible()
+{
+    updateScrollRange();
+    QScrollBar *bar = verticalScrollBar();
+    const int line = lineOf(m_cursor);
+    if (line < bar->value()) {
+        bar->setValue(line);
+        return;
+    }
+    const int room = viewport()->height() - 2 * margin;
+    int used = 0;
+    for (int l = bar->value(); l <= line; ++l) {
+        used += lineHeight(l);
+        if (used > room)
+            break;
+    }
+    if (used <= room)
+        return;
+    int first = line;
+    used = lineHeight(line);
+    while (first > 0 && used + lineHeight(first - 1) <= room) {
+        --first;
+        used += lineHeight(first);
+    }
+    bar->setValue(first);
+}
+
+void LinePane::setCursor(qsizetype pos, bool keepAnchor)
+{
+    m_cursor = std::clamp<qsizetype>(pos, 0, m_text.size());
+    if (!keepAnchor)
+        m_anchor = m_cursor;
+    ensureCursorVisible();
+    restartBlink();
+    viewport()->update();
+}
+
+void LinePane::moveVertically(int lines, bool keepAnchor)
+{
+    int line = lineOf(m_cursor);
+    std::unique_ptr<QTextLayout> layout = layoutLine(line);
+    const int at = int(m_cursor - m_lineStarts[size_t(line)]);
+    int row = layout->lineForTextPosition(at).lineNumber();
+    const int goal = m_goalX >= 0 ? m_goalX : int(layout->lineForTextPosition(at).cursorToX(at));
+    const int last = lineCount() - 1;
+    for (; lines > 0; --lines) {
+        if (row + 1 < layout->lineCount()) {
+            ++row;
+        } else if (line < last) {
+            layout = layoutLine(++line);
+            row = 0;
+        } else {
+            setCursor(m_text.size(), keepAnchor);
+            return;
+        }
+    }
+    for (; lines < 0; ++lines) {
+        if (row > 0) {
+            --row;
+        } else if (line > 0) {
+            layout = layoutLine(--line);
+            row = layout->lineCount() - 1;
+        } else {
+            setCursor(0, keepAnchor);
+            return;
+        }
+    }
+    setCursor(m_lineStarts[size_t(line)] + layout->lineAt(row).xToCursor(goal), keepAnchor);
+    m_goalX = goal;
+}
+
+void LinePane::selectionChanged()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && m_cursor != m_anchor)
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+QString LinePane::selectedText() const
+{
+    const qsizetype from = std::min(m_cursor, m_anchor);
+    return m_text.mid(from, std::max(m_cursor, m_anchor) - from);
+}
+
+void LinePane::copy() const
+{
+    if (m_cursor != m_anchor)
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void LinePane::replaceRange(qsizetype from, qsizetype to, const QString &inserted, bool record)
+{
+    const QString text = normalized(inserted);
+    if (from == to && text.isEmpty())
+        return;
+    if (record) {
+        m_undo.push_back({from, m_text.mid(from, to - from), text});
+        m_redo.clear();
+    }
+    m_text.replace(from, to - from, text);
+    indexLines(lineOf(from));
+    m_cursor = m_anchor = from + text.size();
+    m_goalX = -1;
+    ensureCursorVisible();
+    viewport()->update();
+    emit textChanged();
+}
+
+void LinePane::replaceSelection(const QString &text)
+{
+    replaceRange(std::min(m_cursor, m_anchor), std::max(m_cursor, m_anchor), text, true);
+}
+
+void LinePane::undo()
+{
+    if (m_undo.empty())
+        return;
+    const Edit e = m_undo.back();
+    m_undo.pop_back();
+    replaceRange(e.at, e.at + e.inserted.size(), e.removed, false);
+    m_redo.push_back(e);
+}
+
+void LinePane::redo()
+{
+    if (m_redo.empty())
+        return;
+    const Edit e = m_redo.back();
+    m_redo.pop_back();
+    replaceRange(e.at, e.at + e.removed.size(), e.inserted, false);
+    m_undo.push_back(e);
+}
+
+void LinePane::keyPressEvent(QKeyEvent *event)
+{
+    const bool hadSelection = m_cursor != m_anchor;
+    const qsizetype selFrom = std::min(m_cursor, m_anchor);
+    const qsizetype selTo = std::max(m_cursor, m_anchor);
+    const int line = lineOf(m_cursor);
+    const auto wordStep = [&](bool forward) {
+        const qsizetype start = m_lineStarts[size_t(line)];
+        const std::unique_ptr<QTextLayout> layout = layoutLine(line);
+        const int at = int(m_cursor - start);
+        if (forward)
+            return at >= layout->text().size() ? m_cursor + 1
+                                               : start + layout->nextCursorPosition(at, QTextLayout::SkipWords);
+        return at == 0 ? m_cursor - 1 : start + layout->previousCursorPosition(at, QTextLayout::SkipWords);
+    };
+    const auto rowEdge = [&](bool end) {
+        const qsizetype start = m_lineStarts[size_t(line)];
+        const std::unique_ptr<QTextLayout> layout = layoutLine(line);
+        const QTextLine l = layout->lineForTextPosition(int(m_cursor - start));
+        if (!end)
+            return start + l.textStart();
+        const qsizetype rowEnd = start + l.textStart() + l.textLength();
+        // A wrapped row ends before the blank where it wrapped.
+        return l.lineNumber() + 1 < layout->lineCount() ? rowEnd - 1 : rowEnd;
+    };
+    const int page = std::max(1, verticalScrollBar()->pageStep());
+    struct Move {
+        QKeySequence::StandardKey move, select;
+        bool vertical; // Up and Down keep aiming at the column they started from
+        std::function<void(bool keep)> go;
+    };
+    const Move moves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, false,
+         [&](bool keep) { setCursor(hadSelection && !keep ? selTo : m_cursor + 1, keep); }},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, false,
+         [&](bool keep) { setCursor(hadSelection && !keep ? selFrom : m_cursor - 1, keep); }},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, false,
+         [&](bool keep) { setCursor(wordStep(true), keep); }},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, false,
+         [&](bool keep) { setCursor(wordStep(false), keep); }},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, true,
+         [&](bool keep) { moveVertically(1, keep); }},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, true,
+         [&](bool keep) { moveVertically(-1, keep); }},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, true,
+         [&](bool keep) { moveVertically(page, keep); }},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, true,
+         [&](bool keep) { moveVertically(-page, keep); }},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, false,
+         [&](bool keep) { setCursor(rowEdge(false), keep); }},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, false,
+         [&](bool keep) { setCursor(rowEdge(true), keep); }},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, false,
+         [&](bool keep) { setCursor(0, keep); }},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, false,
+         [&](bool keep) { setCursor(m_text.size(), keep); }},
+    };
+    for (const Move &m : moves) {
+        const bool select = event->matches(m.select);
+        if (select || event->matches(m.move)) {
+            if (!m.vertical)
+                m_goalX = -1;
+            m.go(select);
+            if (select)
+                selectionChanged();
+            return;
+        }
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        m_anchor = 0;
+        setCursor(m_text.size(), true);
+        selectionChanged();
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::Cut)) {
+        copy();
+        replaceSelection(QString());
+    } else if (event->matches(QKeySequence::Paste)) {
+        replaceSelection(QGuiApplication::clipboard()->text());
+    } else if (event->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        redo();
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        if (hadSelection)
+            replaceSelection(QString());
+        else if (m_cursor > 0)
+            replaceRange(m_cursor - 1, m_cursor, QString(), true);
+    } else if (event->matches(QKeySequence::Delete)) {
+        if (hadSelection)
+            replaceSelection(QString());
+        else if (m_cursor < m_text.size())
+            replaceRange(m_cursor, m_cursor + 1, QString(), true);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        replaceSelection(QStringLiteral("\n"));
+    } else if (!event->text().isEmpty() && event->text().front().isPrint() &&
+               !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        replaceSelection(event->text());
+    } else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void LinePane::mousePressEvent(QMouseEvent *event)
+{
+    const qsizetype pos = positionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        setCursor(pos, event->modifiers() & Qt::ShiftModifier);
+        m_goalX = -1;
+    } else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        setCursor(pos, false);
+        replaceSelection(QGuiApplication::clipboard()->text(QClipboard::Selection));
+    }
+}
+
+void LinePane::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    const QPoint p = event->position().toPoint();
+    QScrollBar *bar = verticalScrollBar();
+    if (p.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (p.y() > viewport()->height())
+        bar->setValue(bar->value() + 1);
+    m_cursor = positionAt(QPoint(p.x(), std::clamp(p.y(), 0, viewport()->height() - 1)));
+    viewport()->update();
+}
+
+void LinePane::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_dragging) {
+        m_dragging = false;
+        selectionChanged();
+    }
+}
+
+void LinePane::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const qsizetype pos = positionAt(event->position().toPoint());
+    const auto inWord = [this](qsizetype i) {
+        const QChar c = m_text[i];
+        return c.isLetterOrNumber() || c == QLatin1Char('_');
+    };
+    qsizetype from = pos, to = pos;
+    while (from > 0 && inWord(from - 1))
+        --from;
+    while (to < m_text.size() && inWord(to))
+        ++to;
+    m_anchor = from;
+    setCursor(to, true);
+    selectionChanged();
+}
+
+void LinePane::contextMenuEvent(QContextMenuEvent *event)
+{
+    const bool selected = m_cursor != m_anchor;
+    QMenu menu(this);
+    menu.addAction(translated("&Undo"), this, &LinePane::undo)->setEnabled(!m_undo.empty());
+    menu.addAction(translated("&Redo"), this, &LinePane::redo)->setEnabled(!m_redo.empty());
+    menu.addSeparator();
+    menu.addAction(translated("Cu&t"), this, [this] {
+            copy();
+            replaceSelection(QString());
+        })->setEnabled(selected);
+    menu.addAction(translated("&Copy"), this, &LinePane::copy)->setEnabled(selected);
+    menu.addAction(translated("&Paste"), this, [this] {
+            replaceSelection(QGuiApplication::clipboard()->text());
+        })->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    menu.addAction(translated("Delete"), this, [this] { replaceSelection(QString()); })->setEnabled(selected);
+    menu.addSeparator();
+    menu.addAction(translated("Select All"), this, [this] {
+            m_anchor = 0;
+            setCursor(m_text.size(), true);
+        })->setEnabled(!m_text.isEmpty());
+    menu.exec(event->globalPos());
+}
+
+void LinePane::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty())
+        replaceSelection(event->commitString());
+    event->accept();
+}
+
+QVariant LinePane::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return cursorRect().translated(viewport()->pos());
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+void LinePane::restartBlink()
+{
+    m_caretShown = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_blink.start(flash / 2, this);
+    else
+        m_blink.stop();
+}
+
+void LinePane::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlink();
+    viewport()->update();
+}
+
+void LinePane::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
+    m_caretShown = false;
+    viewport()->update();
+}
+
+void LinePane::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_blink.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    m_caretShown = !m_caretShown;
+    viewport()->update(cursorRect());
+}
+
+qsizetype LinePane::toDocument(qsizetype textPos) const
+{
+    // text() has two characters (CR LF) where the pane holds one LF: line i starts at its
+    // offset plus i in text().
+    textPos = std::max<qsizetype>(textPos, 0);
+    size_t lo = 0, hi = m_lineStarts.size();
+    while (hi - lo > 1) {
+        const size_t mid = (lo + hi) / 2;
+        if (m_lineStarts[mid] + qsizetype(mid) <= textPos)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const qsizetype start = m_lineStarts[lo];
+    const qsizetype offset = textPos - (start + qsizetype(lo));
+    const qsizetype length = lineEnd(int(lo)) - start;
+    // A position between the CR and the LF of a line break belongs after the break.
+    const qsizetype pos = offset <= length ? start + offset : start + length + 1;
+    return std::min(pos, m_text.size());
+}
+
+qsizetype LinePane::toText(qsizetype docPos) const
+{
+    docPos = std::clamp<qsizetype>(docPos, 0, m_text.size());
+    return docPos + lineOf(docPos);
+}
+
+void LinePane::select(qsizetype start, qsizetype length)
+{
+    const qsizetype from = std::max<qsizetype>(start, 0);
+    m_anchor = toDocument(from);
+    setCursor(toDocument(from + std::max<qsizetype>(length, 0)), true);
+}
+
+qsizetype LinePane::selStart() const
+{
+    return toText(std::min(m_cursor, m_anchor));
+}
+
+qsizetype LinePane::selLength() const
+{
+    return toText(std::max(m_cursor, m_anchor)) - selStart();
+}
