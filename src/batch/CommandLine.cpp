@@ -233,7 +233,8 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     const DriveMap::Batch batch;
     const QString listFolder = Fs::listFolderText(folder);
     const QString pattern = o.models.isEmpty() ? o.pattern + QStringLiteral("*.mdl") : QStringLiteral("*.*");
-    const QStringList entries = Fs::listFiles(listFolder, pattern, false);
+    Fs::HostNames hostNames;
+    const QStringList entries = Fs::listFiles(listFolder, pattern, false, &hostNames);
 
     std::vector<bool> chosen(entries.size(), false);
     int problems = 0;
@@ -259,7 +260,8 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         const ModelChoice::ByDate byDate = ModelChoice::byChangeDate(
             listFolder, entries, today,
             o.filter == Options::Filter::Today ? std::function<bool(int)>(ModelChoice::isToday)
-                                               : ModelChoice::withinDays(o.days));
+                                               : ModelChoice::withinDays(o.days),
+            &hostNames);
         for (int i : byDate.hits)
             chosen[i] = true;
         for (const QString &n : byDate.unreadable) {

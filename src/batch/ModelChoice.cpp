@@ -5,10 +5,10 @@
 namespace ModelChoice {
 
 ByDate byChangeDate(const QString &folder, const QStringList &names, const QDate &today,
-                    const std::function<bool(int daysAgo)> &take)
+                    const std::function<bool(int daysAgo)> &take, const Fs::HostNames *hostNames)
 {
     ByDate out;
-    const std::vector<Fs::FileStat> stats = Fs::statFiles(folder, names);
+    const std::vector<Fs::FileStat> stats = Fs::statFiles(folder, names, hostNames);
     for (int i = 0; i < names.size(); ++i) {
         if (!stats[i].ok)
             out.unreadable << names[i];

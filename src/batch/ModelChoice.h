@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -17,8 +19,9 @@ struct ByDate {
 
 // The entries of `folder` whose change date lies a number of days before `today` that `take`
 // accepts (0 is today; a date in the future gives a negative number).
+// `hostNames`: the names as the folder's listing gave them in the host's bytes, if at hand.
 ByDate byChangeDate(const QString &folder, const QStringList &names, const QDate &today,
-                    const std::function<bool(int daysAgo)> &take);
+                    const std::function<bool(int daysAgo)> &take, const Fs::HostNames *hostNames = nullptr);
 
 // "Heute" and "Tage zurück N".
 inline bool isToday(int daysAgo) { return daysAgo == 0; }

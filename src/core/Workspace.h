@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SharedState.h"
+#include "platform/FileSystem.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,8 @@ public:
     // The model list: the folder it shows, its entries and which of them are selected.
     virtual QString modelListFolder() const = 0;
     virtual const QStringList &modelEntries() const = 0;
+    // The entries in the host file system's bytes, for stats of every entry.
+    virtual const Fs::HostNames &modelHostNames() const = 0;
     virtual std::vector<bool> modelSelection() const = 0;
     // Reads the model list again; selects exactly the given entries (indices, ascending).
     virtual void refreshModelList() = 0;

@@ -64,10 +64,11 @@ QString numberText(int nr)
     return QStringLiteral("%1").arg(nr, 6, 10, QLatin1Char('0'));
 }
 
-std::vector<Row> makeRows(const QLocale &locale, const QString &folder, const QStringList &names)
+std::vector<Row> makeRows(const QLocale &locale, const QString &folder, const QStringList &names,
+                          const Fs::HostNames *hostNames)
 {
     const Formatter format(locale);
-    const std::vector<Fs::FileStat> stats = Fs::statFiles(folder, names);
+    const std::vector<Fs::FileStat> stats = Fs::statFiles(folder, names, hostNames);
     std::vector<Row> rows(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         Row &r = rows[i];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QSet>
@@ -25,7 +27,8 @@ struct Row {
 };
 
 // The rows for the entries of a folder, numbered from 0; cells that cannot be read stay empty.
-std::vector<Row> makeRows(const QLocale &locale, const QString &folder, const QStringList &names);
+std::vector<Row> makeRows(const QLocale &locale, const QString &folder, const QStringList &names,
+                          const Fs::HostNames *hostNames = nullptr);
 
 // Row order for sorting by one column's texts, ignoring letter case; the size column (key 1)
 // sorts by exact byte count when byBytes is set. Ties keep their order.

@@ -163,7 +163,8 @@ void DetailsWindow::fillRows()
     QString folder = m_workspace.sharedState().modelsFolder;
     if (!folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('\\');
-    model->setRows(DetailRows::makeRows(QLocale(), folder, m_workspace.modelEntries()));
+    model->setRows(
+        DetailRows::makeRows(QLocale(), folder, m_workspace.modelEntries(), &m_workspace.modelHostNames()));
     m_sorted = false;
 }
 

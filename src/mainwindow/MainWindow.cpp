@@ -409,6 +409,11 @@ const QStringList &MainWindow::modelEntries() const
     return modelList->entries();
 }
 
+const Fs::HostNames &MainWindow::modelHostNames() const
+{
+    return modelList->hostNames();
+}
+
 std::vector<bool> MainWindow::modelSelection() const
 {
     return modelList->selectionFlags();

@@ -127,6 +127,7 @@ public:
     SharedState &sharedState() override { return state; }
     QString modelListFolder() const override;
     const QStringList &modelEntries() const override;
+    const Fs::HostNames &modelHostNames() const override;
     std::vector<bool> modelSelection() const override;
     void refreshModelList() override;
     void selectModels(const std::vector<int> &entries) override;

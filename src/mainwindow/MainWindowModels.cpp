@@ -58,7 +58,8 @@ int MainWindow::selectByChangeDate(const std::function<bool(int daysAgo)> &take)
 {
     const QStringList &names = modelList->entries();
     const ModelChoice::ByDate chosen =
-        ModelChoice::byChangeDate(modelList->path(), names, Clock::instance().now().date(), take);
+        ModelChoice::byChangeDate(modelList->path(), names, Clock::instance().now().date(), take,
+                                  &modelList->hostNames());
     QString lines;
     for (int i : chosen.hits)
         lines += dateFilterLine(names[i]);

@@ -131,7 +131,7 @@ void FileListBox::refresh()
         selectionModel()->clearSelection();
         return;
     }
-    m_names = Fs::listFiles(m_path, m_pattern, m_showHidden);
+    m_names = Fs::listFiles(m_path, m_pattern, m_showHidden, &m_hostNames);
     m_model->setStringList(m_names);
     m_listedFrom = from;
     m_listedStamp = stamp;

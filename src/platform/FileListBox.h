@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileSystem.h"
+
 #include <QListView>
 #include <QStringList>
 
@@ -28,6 +30,8 @@ public:
     QString list(int i) const;
     int listCount() const { return int(m_names.size()); }
     const QStringList &entries() const { return m_names; }
+    // The entries in the host file system's bytes (empty where it has none of its own).
+    const Fs::HostNames &hostNames() const { return m_hostNames; }
     // Full path of entry i: the folder, "\" and the name.
     QString fullPath(int i) const;
 
@@ -56,6 +60,7 @@ protected:
 private:
     QStringListModel *m_model;
     QStringList m_names;
+    Fs::HostNames m_hostNames;
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
     bool m_showHidden = false;

@@ -573,7 +573,14 @@ QString parentFolderName(const QString &path)
     return parent;
 }
 
-std::vector<FileStat> statFiles(const QString &folder, const QStringList &names)
+void HostNames::append(const char *name, size_t length)
+{
+    m_starts.push_back(m_bytes.size());
+    m_bytes.append(name, qsizetype(length));
+    m_bytes.append('\0');
+}
+
+std::vector<FileStat> statFiles(const QString &folder, const QStringList &names, const HostNames *hostNames)
 {
     std::vector<FileStat> out(names.size());
     const QString host = folderHost(folder);
@@ -586,7 +593,8 @@ std::vector<FileStat> statFiles(const QString &folder, const QStringList &names)
         return out;
     for (qsizetype i = 0; i < names.size(); ++i) {
         struct statx st;
-        if (::statx(dirFd, QFile::encodeName(names[i]).constData(), 0,
+        const bool known = hostNames && hostNames->size() == names.size();
+        if (::statx(dirFd, known ? hostNames->at(i) : QFile::encodeName(names[i]).constData(), 0,
                     STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_CTIME, &st) != 0 ||
             !S_ISREG(st.stx_mode))
             continue;
@@ -598,6 +606,7 @@ std::vector<FileStat> statFiles(const QString &folder, const QStringList &names)
     }
     ::close(dirFd);
 #else
+    Q_UNUSED(hostNames);
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QFileInfo fi(host + QLatin1Char('/') + names[i]);
         if (!fi.isFile())
@@ -678,7 +687,7 @@ bool matchesPattern(const QString &name, const QString &patterns)
     return matchesLowered(lowered, DriveMap::lowerKey(name));
 }
 
-QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden)
+QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden, HostNames *hostNames)
 {
     const QString host = folderHost(folder);
     if (host.isEmpty())
@@ -686,12 +695,16 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     const QStringList lowered = splitPatterns(patterns.isEmpty() ? QStringLiteral("*.*") : patterns);
     QStringList names;
     QStringList keys;
+    // The taken names' own bytes, one after another, where the host has them.
+    QByteArray raws;
+    std::vector<qsizetype> rawEnds;
     const auto take = [&](const QString &n) {
         QString key = DriveMap::lowerKey(n);
-        if (matchesLowered(lowered, key)) {
-            names.append(n);
-            keys.append(std::move(key));
-        }
+        if (!matchesLowered(lowered, key))
+            return false;
+        names.append(n);
+        keys.append(std::move(key));
+        return true;
     };
 #ifdef Q_OS_UNIX
     // One pass over the folder; the entry type comes with the name on most file systems,
@@ -709,8 +722,19 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
             struct stat st;
             regular = ::fstatat(dirFd, raw, &st, 0) == 0 && S_ISREG(st.st_mode);
         }
-        if (regular)
-            take(QFile::decodeName(raw));
+        if (!regular)
+            continue;
+        const QString name = QFile::decodeName(raw);
+        if (take(name) && hostNames) {
+            // A name the file system's encoding cannot carry back is asked about as the program
+            // spells it, as everywhere else: it stays the file that cannot be read.
+            const bool roundTrip = !name.contains(QChar::ReplacementCharacter) || QFile::encodeName(name) == raw;
+            if (roundTrip)
+                raws.append(raw);
+            else
+                raws.append(QFile::encodeName(name));
+            rawEnds.push_back(raws.size());
+        }
     }
     ::closedir(dir);
 #else
@@ -744,6 +768,15 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     sorted.reserve(names.size());
     for (const Item &item : items)
         sorted.append(names[item.index]);
+    if (hostNames) {
+        *hostNames = HostNames();
+        if (qsizetype(rawEnds.size()) == names.size()) {
+            for (const Item &item : items) {
+                const qsizetype from = item.index == 0 ? 0 : rawEnds[size_t(item.index) - 1];
+                hostNames->append(raws.constData() + from, size_t(rawEnds[size_t(item.index)] - from));
+            }
+        }
+    }
     return sorted;
 }
 

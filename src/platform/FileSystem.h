@@ -78,14 +78,30 @@ struct Entry {
 };
 
 // What one stat of a file tells, times in seconds since the epoch.
+// The names of a listing in the host file system's own bytes, each ended by a zero, so that a
+// later stat of each name need not encode it again. Empty where the host names files in UTF-16.
+class HostNames
+{
+public:
+    void append(const char *name, size_t length);
+    qsizetype size() const { return qsizetype(m_starts.size()); }
+    const char *at(qsizetype i) const { return m_bytes.constData() + m_starts[size_t(i)]; }
+
+private:
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_starts;
+};
+
 struct FileStat {
     bool ok = false;
     qint64 size = -1;
     qint64 modified = 0;
     qint64 created = 0; // the last change where the file system keeps no creation time
 };
-// Stats the named files of one folder, resolving the folder once; for long lists.
-std::vector<FileStat> statFiles(const QString &folder, const QStringList &names);
+// Stats the named files of one folder, resolving the folder once; for long lists. `hostNames`,
+// when it is the listing that gave `names`, spares encoding each name.
+std::vector<FileStat> statFiles(const QString &folder, const QStringList &names,
+                                const HostNames *hostNames = nullptr);
 
 // A moment in local time, broken down.
 struct LocalTime {
@@ -104,7 +120,9 @@ QString listFolderText(QString folder);
 
 // Files (not folders) of a folder that match the patterns, sorted by name ignoring case.
 // Hidden files (a leading dot on hosts without the attribute) are listed only on request.
-QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden);
+// `hostNames`, when given, receives the listed names in the host's bytes, in the same order.
+QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden,
+                      HostNames *hostNames = nullptr);
 
 // Lets tests make reads or writes fail on purpose (the tests run as root, where permissions
 // do not refuse anything). The hook gets the operation and the path text.

@@ -4,7 +4,13 @@
 #include "platform/FileSystem.h"
 #include "platform/Win1252.h"
 
+#include <QFile>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 class TestPlatform : public QObject
 {
@@ -25,6 +31,7 @@ private slots:
     void patterns_data();
     void patterns();
     void listFilesSortsIgnoringCaseAndHidesDotFiles();
+    void listedHostNamesStatLikeTheNames();
     void win1252RoundTripLosesNoByte();
     void win1252Umlauts();
 };
@@ -243,6 +250,35 @@ void TestPlatform::listFilesSortsIgnoringCaseAndHidesDotFiles()
              QStringList({"A.mdl", "b.mdl", "c.MDL"}));
     QCOMPARE(Fs::listFiles(QStringLiteral("c:\\M\\"), QStringLiteral("*.mdl"), true),
              QStringList({".hidden.mdl", "A.mdl", "b.mdl", "c.MDL"}));
+}
+
+void TestPlatform::listedHostNamesStatLikeTheNames()
+{
+    TestPrefix p;
+    for (const char *n : {"zz.mdl", "Büro.mdl", "a.mdl", "M.mdl"})
+        p.write(QStringLiteral("c/m/") + QString::fromUtf8(n), QByteArray(int(qstrlen(n)), 'x'));
+#ifdef Q_OS_UNIX
+    // Bytes that are no UTF-8: the program's spelling of the name finds no file.
+    const QByteArray foreign = QFile::encodeName(p.host(QStringLiteral("c/m/"))) + "K\xfc" "che.mdl";
+    QVERIFY(::close(::open(foreign.constData(), O_WRONLY | O_CREAT, 0644)) == 0);
+#endif
+    Fs::HostNames hostNames;
+    const QStringList names = Fs::listFiles(QStringLiteral("c:\\m"), QStringLiteral("*.mdl"), false, &hostNames);
+    QCOMPARE(Fs::listFiles(QStringLiteral("c:\\m"), QStringLiteral("*.mdl"), false), names);
+#ifdef Q_OS_UNIX
+    QCOMPARE(hostNames.size(), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QCOMPARE(QByteArray(hostNames.at(i)), QFile::encodeName(names[i]));
+#endif
+    const std::vector<Fs::FileStat> plain = Fs::statFiles(QStringLiteral("c:\\m"), names);
+    const std::vector<Fs::FileStat> viaBytes = Fs::statFiles(QStringLiteral("c:\\m"), names, &hostNames);
+    QCOMPARE(viaBytes.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        QCOMPARE(viaBytes[i].ok, plain[i].ok);
+        QCOMPARE(viaBytes[i].size, plain[i].size);
+        QCOMPARE(viaBytes[i].ok, !names[qsizetype(i)].contains(QChar::ReplacementCharacter));
+    }
+    QCOMPARE(viaBytes[size_t(names.indexOf(QStringLiteral("Büro.mdl")))].size, qint64(9));
 }
 
 void TestPlatform::win1252RoundTripLosesNoByte()
