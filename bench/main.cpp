@@ -1,26 +1,39 @@
-// Times the program's operations on large folders against what the disk itself costs.
-// Runs each folder size in a child process of its own, so that peak memory is per size.
-//   zerbalo_bench [SIZE...]        (default 1000 10000 100000)
+// Times what a user waits for, against what the disk itself costs, on folders of many models.
+//   zerbalo_bench [SIZE...]        (default 10000 100000)
+//
+// For each size, and first for empty folders (the baselines), the benchmark builds a Wine-style
+// prefix and starts one window process on it: the program's main window in a process of its
+// own, driven by real key and mouse events. Start-up is timed from the exec to the window shown
+// and idle; every operation from the click or key to the window idle again (and, for the save
+// run, batch.que complete). Each window figure is paired with the raw cost measured right
+// before it, in plain C++ on the same folders; cheap operations are repeated and the medians
+// reported.
 
 #include "core/AppInfo.h"
 #include "details/DetailsWindow.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/Clock.h"
 #include "platform/DriveMap.h"
 #include "platform/EventInputProbe.h"
 #include "platform/FileListBox.h"
 #include "platform/InputProbe.h"
 #include "platform/Prompter.h"
+#include "platform/QtTranslations.h"
 #include "platform/SettingsStore.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLineEdit>
+#include <QEventLoop>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,11 +41,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <string>
+#include <vector>
 
-namespace {
+namespace
+{
 
 double ms(const std::function<void()> &f)
 {
@@ -42,20 +60,12 @@ double ms(const std::function<void()> &f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The best of a few runs, for the cheap raw measurements.
-double bestOf(int runs, const std::function<void()> &f)
+double median(std::vector<double> v)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, ms(f));
-    return best;
-}
-
-long peakMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void writeFile(const std::string &path, const std::string &text)
@@ -68,30 +78,76 @@ void writeFile(const std::string &path, const std::string &text)
     }
 }
 
-long rawDirRead(const std::string &dir)
-{
-    long n = 0;
-    if (DIR *d = ::opendir(dir.c_str())) {
-        while (::readdir(d))
-            ++n;
-        ::closedir(d);
-    }
-    return n;
-}
+// ---- the raw costs, in plain C++ ----
 
-long rawStatLoop(const std::string &dir)
+long rawReadAndStat(const std::string &dir)
 {
     long n = 0;
     if (DIR *d = ::opendir(dir.c_str())) {
         while (dirent *e = ::readdir(d)) {
             struct stat st;
-            if (::stat((dir + "/" + e->d_name).c_str(), &st) == 0)
+            if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0)
                 n += st.st_size > 0;
         }
         ::closedir(d);
     }
     return n;
 }
+
+const std::string setText(420, 'x');
+
+double rawWrites(const std::string &dir, int n, int round)
+{
+    ::sync();
+    return ms([&] {
+        for (int i = 0; i < n; ++i)
+            writeFile(dir + "/model_" + std::to_string(i) + "[" + std::to_string(round) + "].set", setText);
+    });
+}
+
+// The whole save job as a plain program would do it: read the models folder, look for the
+// picture and the set file of each model, write each set file and append the queue in one
+// replace.
+double rawWholeJob(const std::string &topas, const std::string &jobFolder)
+{
+    ::sync();
+    return ms([&] {
+        std::string queue;
+        DIR *d = ::opendir((topas + "/models").c_str());
+        if (!d)
+            return;
+        const std::string job = topas + "/" + jobFolder + "/";
+        while (dirent *e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".mdl") != 0)
+                continue;
+            std::string stem = name.substr(0, name.size() - 4);
+            std::transform(stem.begin(), stem.end(), stem.begin(), ::tolower);
+            struct stat st;
+            const bool picture = ::stat((topas + "/pictures/" + stem + ".tga").c_str(), &st) == 0;
+            const bool set = ::stat((job + stem + ".set").c_str(), &st) == 0;
+            const std::string setStem = set ? stem + "[2026-12-13 12.00.00]" : stem;
+            std::string text = "#CrystalGraphics Batch File\r\n#Program Version 5.1\r\n#Zerbalo So 13-12-2026 "
+                               "12:00:00Uhr\r\n\r\nModelSetupFile c:\\topas\\batch\\" +
+                               setStem + ".set\r\n\r\n#Associated Files\r\nModelName c:\\topas\\models\\" + stem +
+                               ".mdl\r\n\r\n#High-Res Options\r\nPictureName c:\\topas\\pictures\\" +
+                               (picture ? stem + "[2026-12-13 12.00.00]" : stem) +
+                               ".TGA\r\nFileType TGA\r\nAspectRatio 1.0\r\nResolution 1024x768\r\nBitDepth 24\r\n"
+                               "Compression 0\r\n";
+            writeFile(job + setStem + ".set", text);
+            queue += "c:\\topas\\batch\\" + setStem + ".SET\r\n";
+        }
+        ::closedir(d);
+        const std::string que = job + "batch.que";
+        writeFile(que + ".tmp", queue);
+        const int fd = ::open((que + ".tmp").c_str(), O_RDONLY);
+        ::fsync(fd);
+        ::close(fd);
+        ::rename((que + ".tmp").c_str(), que.c_str());
+    });
+}
+
+// ---- the window process ----
 
 class Silent : public Prompter
 {
@@ -100,7 +156,7 @@ public:
     Answer ask(const QString &, const QString &, Icon, bool) override { return Ok; }
 };
 
-class NoSettings : public SettingsStore
+class FixedSettings : public SettingsStore
 {
 public:
     QString get(const QString &, const QString &, const QString &, const QString &) const override
@@ -110,169 +166,292 @@ public:
     void save(const QString &, const QString &, const QString &, const QString &) override {}
 };
 
-struct Row {
-    const char *name;
-    double app;
-    double raw;
-};
-
-void report(int n, const std::vector<Row> &rows, long startPeak, long endPeak)
+// Runs the event loop until nothing is left to do: the window is idle again.
+void untilIdle()
 {
-    std::printf("\nN = %d\n", n);
-    std::printf("%-34s %10s %10s %7s\n", "operation", "ms", "raw ms", "ratio");
-    for (const Row &r : rows)
-        std::printf("%-34s %10.1f %10.1f %7.2f\n", r.name, r.app, r.raw, r.raw > 0 ? r.app / r.raw : 0.0);
-    std::printf("peak memory after start-up: %ld MB, at the end: %ld MB\n", startPeak, endPeak);
-    std::fflush(stdout);
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(0, &loop, [] {});
+    loop.exec();
 }
 
-int runSize(int argc, char **argv, int n)
+void clickCenter(QWidget *w)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+long peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+int windowProcess(int argc, char **argv, const QString &prefix)
+{
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    installQtTranslations(QLocale());
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
     Silent silent;
     Prompter::setInstance(&silent);
-    NoSettings settings;
+    FixedSettings settings;
     SettingsStore::setInstance(&settings);
+    EventInputProbe probe;
+    InputProbe::setInstance(&probe);
+    DriveMap::setPrefix(prefix);
+    AppInfo::setProgramFolder(QStringLiteral("c:\\prog"));
 
-    QTemporaryDir tmp;
-    const QString root = tmp.path();
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    // Shortcuts reach only the active window.
+    if (!QTest::qWaitForWindowActive(&w, 60000))
+        return 1;
+    untilIdle();
+    std::cout << "shown" << std::endl;
+
+    const QString queue = prefix + QStringLiteral("/drive_c/topas/batch/batch.que");
+    std::string command;
+    while (std::getline(std::cin, command)) {
+        double t = 0, extra = 0;
+        if (command == "heute") {
+            if (w.todayBox->isChecked())
+                clickCenter(w.todayBox); // off again, untimed
+            untilIdle();
+            t = ms([&] {
+                clickCenter(w.todayBox);
+                untilIdle();
+            });
+        } else if (command == "details") {
+            // A new window each time: it fills its list when it is made.
+            delete w.detailsWindow;
+            untilIdle();
+            t = ms([&] {
+                clickCenter(w.detailsButton);
+                untilIdle();
+            });
+            QHeaderView *header = w.detailsWindow->detailsView->header();
+            const int x = header->sectionViewportPosition(header->logicalIndex(2)) + 5;
+            extra = ms([&] {
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+                untilIdle();
+            });
+        } else if (command == "save") {
+            if (w.detailsWindow)
+                w.detailsWindow->close();
+            w.activateWindow();
+            if (!QTest::qWaitForWindowActive(&w))
+                return 1;
+            w.selectAllModels();
+            untilIdle();
+            // Alt+S presses the button for 100 ms before it clicks, as every shortcut does;
+            // that animation is timed apart.
+            QElapsedTimer clock;
+            double released = -1;
+            QObject::connect(w.saveJobsButton, &QPushButton::released, &w,
+                             [&] { released = double(clock.nsecsElapsed()) / 1e6; });
+            clock.start();
+            QTest::keyClick(w.windowHandle(), Qt::Key_S, Qt::AltModifier);
+            const bool queued = w.modelList->listCount() > 0;
+            while ((released < 0 || (queued && !QFile::exists(queue))) && clock.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            untilIdle();
+            t = double(clock.nsecsElapsed()) / 1e6;
+            extra = released;
+        } else if (command == "memory") {
+            t = double(peakMb());
+        } else {
+            break;
+        }
+        std::cout << t << ' ' << extra << std::endl;
+    }
+    return 0;
+}
+
+// ---- the driver ----
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::string topas;
+    int n = 0;
+};
+
+void build(Fixture &f, int n)
+{
+    f.n = n;
+    const QString root = f.dir.path();
     QDir(root).mkpath(QStringLiteral("dosdevices"));
     QDir(root).mkpath(QStringLiteral("drive_c/prog"));
     QFile::link(QStringLiteral("../drive_c"), root + QStringLiteral("/dosdevices/c:"));
-    const std::string topas = QString(root + QStringLiteral("/drive_c/topas")).toStdString();
-    for (const char *d : {"models", "batch", "pictures", "rawbatch", "rawbatch2", "clibatch", "rawbatch3"})
-        QDir().mkpath(QString::fromStdString(topas + "/" + d));
-    const std::string setText(420, 'x');
+    f.topas = QString(root + QStringLiteral("/drive_c/topas")).toStdString();
+    for (const char *d : {"models", "batch", "pictures", "rawbatch", "rawjob", "clibatch", "rawcli"})
+        QDir().mkpath(QString::fromStdString(f.topas + "/" + d));
     for (int i = 0; i < n; ++i) {
         const std::string stem = "model_" + std::to_string(i);
-        writeFile(topas + "/models/" + stem + ".mdl", "#model\r\n");
-        writeFile(topas + "/pictures/" + stem + ".tga", "tga");
-        writeFile(topas + "/batch/" + stem + ".set", setText);
-        // The raw writes go into a folder just as full as the batch folder.
-        writeFile(topas + "/rawbatch/" + stem + ".set", setText);
-        writeFile(topas + "/rawbatch2/" + stem + ".set", setText);
-        writeFile(topas + "/clibatch/" + stem + ".set", setText);
-        writeFile(topas + "/rawbatch3/" + stem + ".set", setText);
+        writeFile(f.topas + "/models/" + stem + ".mdl", "#model\r\n");
+        writeFile(f.topas + "/pictures/" + stem + ".tga", "tga");
+        // Every folder that is written into is as full as the batch folder.
+        for (const char *d : {"batch", "rawbatch", "rawjob", "clibatch", "rawcli"})
+            writeFile(f.topas + "/" + d + "/" + stem + ".set", setText);
     }
-    writeFile(topas + "/batch/batch.que", "");
     writeFile(QString(root + QStringLiteral("/drive_c/prog/BatchOrdner_Optionen.txt")).toStdString(),
               "c:\\topas\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\n");
-    DriveMap::setPrefix(root);
-    AppInfo::setProgramFolder(QStringLiteral("c:\\prog"));
-
-    const std::string models = topas + "/models";
-    const std::string batch = topas + "/batch";
-    ::sync(); // the set-up's files written back before anything is timed
-    rawStatLoop(models); // warm the caches for both sides alike
-    const double rawRead = bestOf(3, [&] { rawDirRead(models); });
-    const double rawStat = bestOf(3, [&] { rawStatLoop(models); });
-    const double rawBatchRead = bestOf(3, [&] { rawDirRead(batch); });
-    // The raw writes, timed once before and once right after the program's run, since the
-    // disk's speed drifts with what it still has to write back.
-    const auto rawWritesInto = [&](const char *folder) {
-        ::sync();
-        return ms([&] {
-            for (int i = 0; i < n; ++i)
-                writeFile(topas + "/" + folder + "/model_" + std::to_string(i) + "[2026-12-13 12.00.00].set",
-                          setText);
-        });
-    };
-    const double rawWritesBefore = rawWritesInto("rawbatch");
-
-    EventInputProbe probe;
-    InputProbe::setInstance(&probe);
-    std::vector<Row> rows;
-    MainWindow *w = nullptr;
     ::sync();
-    const double startUp = ms([&] {
-        w = new MainWindow;
-        w->show();
-        QCoreApplication::processEvents();
-    });
-    const long startPeak = peakMb();
-    rows.push_back({"start-up to shown window", startUp, rawRead + rawStat});
+    rawReadAndStat(f.topas + "/models"); // the caches warm for both sides alike
+}
 
-    w->todayBox->setChecked(false);
-    rows.push_back({"Heute", ms([&] { w->todayBox->setChecked(true); }), rawStat});
-    rows.push_back({"Tage zurueck", ms([&] { w->daysBackBox->setChecked(true); }), rawStat});
-    w->clearModelSelection();
-    rows.push_back({"select all", ms([&] { w->selectAllModels(); }), rawStat});
-    // The poll's cost: a loop asks once per entry (reading the clock); the probe looks at the
-    // window system at most every 40 ms. One look costs what a probe that looks every time
-    // spends per question.
-    const double questions = ms([&] {
-        for (int i = 0; i < n; ++i)
-            probe.inputPending();
-        probe.loopEnded();
-    });
-    constexpr int looks = 200;
-    double perLook = 0;
+class Window
+{
+public:
+    Window(const Fixture &f)
     {
-        EventInputProbe eager(0);
-        w->previewButton->setText(QStringLiteral("1 %"));
-        perLook = ms([&] {
-            for (int i = 0; i < looks; ++i) {
-                w->previewButton->setText(QStringLiteral("%1 %").arg(i % 100)); // something to repaint
-                eager.inputPending();
-            }
-            eager.loopEnded();
-        }) / looks;
-        w->previewButton->setText(QStringLiteral("Vorschau"));
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        QElapsedTimer t;
+        t.start();
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), f.dir.path()});
+        line();
+        startUp = double(t.nsecsElapsed()) / 1e6;
     }
-    rows.push_back({"details list: fill", ms([&] { w->detailsButton->click(); QCoreApplication::processEvents(); }),
-                    rawStat});
-    rows.push_back({"details list: sort by Groesse", ms([&] { w->detailsWindow->sortByColumn(2); }), rawStat});
-    rows.push_back({"details list: fill + sort", rows[rows.size() - 2].app + rows.back().app, rawStat});
-    rows.push_back({"pattern change", ms([&] { w->criterionEdit->setText(QStringLiteral("model")); }), rawRead});
-    rows.push_back({"set list of the batch folder", ms([&] { w->setFilesBox->setChecked(true); }), rawBatchRead});
-    w->todayBox->setChecked(false);
-    w->criterionEdit->setText(QString());
-    w->selectAllModels();
+    ~Window()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(-1);
+    }
+    std::pair<double, double> run(const char *command)
+    {
+        m_process.write(QByteArray(command) + '\n');
+        const QList<QByteArray> parts = line().split(' ');
+        return {parts.value(0).toDouble(), parts.value(1).toDouble()};
+    }
+    double startUp = 0;
+
+private:
+    QByteArray line()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(-1))
+                return {};
+        return m_process.readLine().trimmed();
+    }
+    QProcess m_process;
+};
+
+struct Figures {
+    double startUp = 0, startUpRaw = 0;
+    double heute = 0, heuteRaw = 0;
+    double details = 0, detailsRaw = 0;
+    double save = 0, saveAnimation = 0, saveRawWrites = 0, saveRawJob = 0;
+    double cli = 0, cliRaw = 0;
+    double memory = 0;
+};
+
+Figures measure(int n)
+{
+    Fixture f;
+    build(f, n);
+    Figures r;
+    const std::string models = f.topas + "/models";
+    constexpr int reps = 5;
+    {
+        std::vector<double> app, raw;
+        for (int i = 0; i < 3; ++i) {
+            raw.push_back(ms([&] { rawReadAndStat(models); }));
+            Window w(f);
+            app.push_back(w.startUp);
+        }
+        r.startUp = median(app);
+        r.startUpRaw = median(raw);
+    }
+    Window w(f);
+    std::vector<double> heute, details, raw;
+    for (int i = 0; i < reps; ++i) {
+        raw.push_back(ms([&] { rawReadAndStat(models); }));
+        heute.push_back(w.run("heute").first);
+        raw.push_back(ms([&] { rawReadAndStat(models); }));
+        const auto d = w.run("details");
+        details.push_back(d.first + d.second);
+    }
+    r.heute = median(heute);
+    r.details = median(details);
+    r.heuteRaw = r.detailsRaw = median(raw);
+
+    // The save run once per process: it changes the folders. The raw writes are timed right
+    // before and right after it, since the disk's speed drifts with what it has to write back.
+    const double writesBefore = rawWrites(f.topas + "/rawbatch", n, 1);
     ::sync();
-    const double saveRun = ms([&] { w->saveJobsButton->click(); });
-    const double rawWrites = (rawWritesBefore + rawWritesInto("rawbatch2")) / 2;
-    rows.push_back({"save run, every model selected", saveRun, rawWrites});
-    // The command line, process start-up included, into an equally full batch folder.
-    const QString exe = root + QStringLiteral("/drive_c/prog/zerbalo");
-    QFile::copy(QStringLiteral(ZERBALO_EXE), exe);
+    const auto save = w.run("save");
+    r.save = save.first;
+    r.saveAnimation = save.second;
+    r.saveRawWrites = (writesBefore + rawWrites(f.topas + "/rawbatch", n, 2)) / 2;
+    r.saveRawJob = rawWholeJob(f.topas, "rawjob");
+    r.memory = w.run("memory").first;
+
+    // The command line into an equally full folder, process start-up included.
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WINEPREFIX"), root);
+    env.insert(QStringLiteral("WINEPREFIX"), f.dir.path());
     env.remove(QStringLiteral("DISPLAY"));
     cli.setProcessEnvironment(env);
     cli.setStandardOutputFile(QProcess::nullDevice());
+    const QString exe = f.dir.path() + QStringLiteral("/drive_c/prog/zerbalo");
+    QFile::copy(QStringLiteral(ZERBALO_EXE), exe);
+    const double cliBefore = rawWrites(f.topas + "/rawcli", n, 1);
     ::sync();
-    const double cliRun = ms([&] {
+    r.cli = ms([&] {
         cli.start(exe, {QStringLiteral("speichern"), QStringLiteral("--alle"), QStringLiteral("--batch"),
                         QStringLiteral("c:\\topas\\clibatch\\")});
         cli.waitForFinished(-1);
     });
-    rows.push_back({"zerbalo speichern --alle", cliRun, rawWritesInto("rawbatch3")});
-    report(n, rows, startPeak, peakMb());
-    std::printf("pending-input poll: %d questions %.2f ms; one look at the window system %.3f ms, "
-                "at most one per 40 ms: %.1f %% of a long loop\n",
-                n, questions, perLook, 100.0 * perLook / 40.0);
-    delete w;
-    return 0;
+    r.cliRaw = (cliBefore + rawWrites(f.topas + "/rawcli", n, 2)) / 2;
+    return r;
+}
+
+void row(const char *name, double app, double raw, double base, double target, const char *targetText)
+{
+    const double ratio = raw > 0 ? (app - base) / raw : 0;
+    std::printf("%-44s %9.1f %9.1f %9.1f %7.2f  %-24s %s\n", name, app, raw, base, ratio, targetText,
+                target <= 0 ? "" : ratio <= target ? "met" : "NOT MET");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--size")
-        return runSize(argc, argv, std::atoi(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--window") {
+        if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return windowProcess(argc, argv, QString::fromLocal8Bit(argv[2]));
+    }
     QCoreApplication app(argc, argv);
     QStringList sizes = app.arguments().mid(1);
     if (sizes.isEmpty())
-        sizes = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("100000")};
-    for (const QString &n : sizes) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--size"), n});
-        child.waitForFinished(-1);
+        sizes = {QStringLiteral("10000"), QStringLiteral("100000")};
+    const Figures empty = measure(0);
+    std::printf("Empty folders (the baselines, ms): start-up %.1f, Heute %.1f, details fill + sort %.1f, "
+                "save run %.1f (animation %.1f), command line %.1f\n",
+                empty.startUp, empty.heute, empty.details, empty.save - empty.saveAnimation, empty.saveAnimation,
+                empty.cli);
+    for (const QString &size : sizes) {
+        const int n = size.toInt();
+        const Figures f = measure(n);
+        std::printf("\nN = %d (medians; ratio = (ms - baseline) / raw ms)\n", n);
+        std::printf("%-44s %9s %9s %9s %7s  %s\n", "operation", "ms", "raw ms", "baseline", "ratio", "target");
+        row("start-up, exec to window shown / read+stat", f.startUp, f.startUpRaw, empty.startUp, 2.5, "<= 2.5 x + baseline");
+        row("Heute, click to idle / read+stat", f.heute, f.heuteRaw, 0, 2.0, "<= 2 x");
+        row("details fill + sort, clicks to idle / r+s", f.details, f.detailsRaw, 0, 2.0, "<= 2 x");
+        row("save run, key to queue (no animation) / writes", f.save - f.saveAnimation, f.saveRawWrites, 0,
+            n <= 10000 ? 1.5 : 0, n <= 10000 ? "<= 1.5 x" : "");
+        row("save run, key to queue (no animation) / job", f.save - f.saveAnimation, f.saveRawJob, 0,
+            n >= 100000 ? 1.2 : 0, n >= 100000 ? "<= 1.2 x" : "");
+        row("zerbalo speichern --alle / raw writes", f.cli, f.cliRaw, 0, 1.5, "<= 1.5 x");
+        std::printf("%-44s %9.0f MB %s\n", "peak memory after the save run", f.memory,
+                    n >= 100000 ? (f.memory <= 120 ? "<= 120 MB met" : "<= 120 MB NOT MET") : "");
+        std::fflush(stdout);
     }
     return 0;
 }

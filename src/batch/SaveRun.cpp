@@ -18,8 +18,10 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     InputProbe &probe = InputProbe::instance();
     const int n = int(in.entries.size());
     r.batchFolderMissing = !Fs::folderExists(in.batchFolder);
-    // The batch and pictures folders are resolved once for the whole run.
+    // The batch and pictures folders are resolved and read once for the whole run.
     const DriveMap::Batch batch;
+    Fs::FolderFiles pictures(in.picturesFolder);
+    Fs::FolderFiles sets(in.batchFolder);
     QSet<QString> planned;
     int shown = -1;
     if (n > 0 && progress) {
@@ -42,10 +44,10 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                 names.picturesFolder = in.picturesFolder;
                 names.modelStem = SetNames::modelStem(entry);
                 names.pictureStem = names.modelStem;
-                if (Fs::fileExists(in.picturesFolder + names.modelStem + QStringLiteral(".tga")))
+                if (pictures.exists(names.modelStem + QStringLiteral(".tga")))
                     names.pictureStem += SetNames::dateSuffix(clock.now());
                 names.setStem = names.modelStem;
-                if (Fs::fileExists(in.batchFolder + names.modelStem + QStringLiteral(".set")) ||
+                if (sets.exists(names.modelStem + QStringLiteral(".set")) ||
                     planned.contains(names.modelStem))
                     names.setStem += SetNames::dateSuffix(clock.now());
                 const QString queueLine = in.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
@@ -59,8 +61,8 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                     r.newLines += queueLine;
                     ++r.count;
                 } else {
-                    const QString path = in.batchFolder + names.setStem + QStringLiteral(".set");
-                    if (Fs::writeFile(path, SetFile::bytes(names, in.options, locale, clock.now()))) {
+                    if (sets.write(names.setStem + QStringLiteral(".set"),
+                                   SetFile::bytes(names, in.options, locale, clock.now()))) {
                         r.newLines += queueLine;
                         ++r.count;
                         ++r.written;

@@ -42,6 +42,9 @@ void MainWindow::saveJobs()
         WaitCursor wait;
         batchPane->clear();
         batchPane->setVisible(false);
+        // Every set file written would wake the folder's watcher; the run's own changes are
+        // no news, and the watch is taken up again when it is over.
+        unwatchBatchFolder();
         // The input probe's looks at the window system paint the hidden pane and the caption.
         r = SaveRun::run(in, QLocale(), [this](int percent) {
             previewButton->setText(QString::number(percent) + QStringLiteral(" %"));
@@ -57,6 +60,7 @@ void MainWindow::saveJobs()
         if (r.written > 0)
             setStatus(status() + QStringLiteral(" - ") + notQueued(r.written));
         InputProbe::instance().loopEnded();
+        watchBatchFolder();
         return;
     }
     InputProbe::instance().loopEnded();

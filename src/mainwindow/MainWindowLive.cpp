@@ -104,9 +104,7 @@ void MainWindow::watchBatchFolder()
         connect(poll, &QTimer::timeout, this, &MainWindow::followQueue);
         poll->start();
     }
-    const QStringList watched = m_queueWatcher->files() + m_queueWatcher->directories();
-    if (!watched.isEmpty())
-        m_queueWatcher->removePaths(watched);
+    unwatchBatchFolder();
     const QString folder = DriveMap::toHost(state.batchFolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         m_queueWatcher->addPath(folder);
@@ -115,6 +113,15 @@ void MainWindow::watchBatchFolder()
         m_queueWatcher->addPath(queue);
     m_queueStamp = queueStamp(queuePath());
     m_queueEntries = queueEntries(queuePath());
+}
+
+void MainWindow::unwatchBatchFolder()
+{
+    if (!m_queueWatcher)
+        return;
+    const QStringList watched = m_queueWatcher->files() + m_queueWatcher->directories();
+    if (!watched.isEmpty())
+        m_queueWatcher->removePaths(watched);
 }
 
 void MainWindow::followQueue()

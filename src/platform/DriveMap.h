@@ -31,6 +31,8 @@ QString fromHost(const QString &hostPath);
 // so that a run writing thousands of files does not re-read the folder for each of them.
 void noteCreated(const QString &hostPath, Kind kind = Kind::File);
 void noteRemoved(const QString &hostPath);
+// Many changes in one folder at once: its listing is read again when next needed.
+void noteFolderChanged(const QString &hostFolder);
 
 // Forgets every cached folder listing.
 void clearCache();

@@ -365,6 +365,16 @@ void noteRemoved(const QString &hostPath)
     it->mtimeNs = g_batchDepth > 0 ? -1 : mtimeNs(fi.absolutePath());
 }
 
+void noteFolderChanged(const QString &hostFolder)
+{
+    ++g_changeCount;
+    if (g_lastListingFolder == hostFolder) {
+        g_lastListing = nullptr;
+        g_lastListingFolder.clear();
+    }
+    g_listings.remove(hostFolder);
+}
+
 void clearCache()
 {
     g_listings.clear();

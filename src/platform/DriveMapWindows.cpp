@@ -60,6 +60,11 @@ void noteCreated(const QString &, Kind)
 {
     ++g_changes;
 }
+void noteFolderChanged(const QString &)
+{
+    ++g_changes;
+}
+
 void noteRemoved(const QString &)
 {
     ++g_changes;

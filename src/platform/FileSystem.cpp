@@ -66,6 +66,37 @@ Version versionOf(const QString &host)
     return v;
 }
 
+#ifdef Q_OS_UNIX
+// Creates or overwrites a file relative to an open folder: open, write and close, nothing more,
+// since thousands of set files are written in one run. A link at that name could point
+// anywhere: refused like a file that cannot be written. An incomplete file (a full disk) is
+// removed: it would look like a job and make later runs avoid its name.
+bool writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes)
+{
+    const int fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlinkat(dirFd, name.constData(), 0);
+    return ok;
+}
+#endif
+
 bool faulty(Fs::Op op, const QString &path)
 {
     return g_fault && g_fault(op, path);
@@ -367,32 +398,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (faulty(Op::Write, path))
         return false;
 #ifdef Q_OS_UNIX
-    // Thousands of set files are written in one run: open, write and close, nothing more.
-    // A link at that name could point anywhere: refused like a file that cannot be written.
-    const QByteArray name = QFile::encodeName(host);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        data += n;
-        left -= n;
-    }
-    ok = ::close(fd) == 0 && ok;
-    // An incomplete set file (a full disk) would look like a job and make later runs avoid
-    // its name.
-    if (!ok)
-        ::unlink(name.constData());
-    else
+    const bool ok = writeWholeAt(AT_FDCWD, QFile::encodeName(host), bytes);
+    if (ok)
         DriveMap::noteCreated(host);
     return ok;
 #else
@@ -409,6 +416,121 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     else
         DriveMap::noteCreated(host);
     return ok;
+#endif
+}
+
+struct FolderFiles::Entry {
+    QString name;
+    DriveMap::Kind kind = DriveMap::Kind::Unknown;
+};
+
+struct FolderFiles::Listing {
+    QHash<QString, Entry> byLower;
+};
+
+FolderFiles::FolderFiles(const QString &folder) : m_folder(folder)
+{
+#ifdef Q_OS_UNIX
+    DriveMap::Kind kind = DriveMap::Kind::Missing;
+    const QString host = DriveMap::toHost(folder, &kind);
+    if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::File)
+        return;
+    m_fd = ::open(QFile::encodeName(host).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0)
+        m_host = host;
+#endif
+}
+
+FolderFiles::~FolderFiles()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_changed)
+        DriveMap::noteFolderChanged(m_host);
+#endif
+}
+
+std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
+{
+#ifdef Q_OS_UNIX
+    if (!m_listing) {
+        m_listing = std::make_unique<Listing>();
+        const int fd = ::dup(m_fd);
+        DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!dir && fd >= 0)
+            ::close(fd);
+        while (const dirent *e = dir ? ::readdir(dir) : nullptr) {
+            const char *raw = e->d_name;
+            if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+                continue;
+            Entry entry{QFile::decodeName(raw), e->d_type == DT_REG   ? DriveMap::Kind::File
+                                                : e->d_type == DT_DIR ? DriveMap::Kind::Folder
+                                                                      : DriveMap::Kind::Unknown};
+            // Where names differ only in letter case, the first in name order answers.
+            const QString key = DriveMap::lowerKey(entry.name);
+            auto it = m_listing->byLower.find(key);
+            if (it == m_listing->byLower.end())
+                m_listing->byLower.insert(key, std::move(entry));
+            else if (entry.name < it->name)
+                *it = std::move(entry);
+        }
+        if (dir)
+            ::closedir(dir);
+    }
+    const auto it = m_listing->byLower.constFind(DriveMap::lowerKey(name));
+    if (it == m_listing->byLower.constEnd())
+        return std::nullopt;
+    if (it->name != name) {
+        // Another spelling answers only where the exact name is not there.
+        struct stat st;
+        if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return Entry{name, S_ISLNK(st.st_mode) ? DriveMap::Kind::Unknown
+                               : S_ISREG(st.st_mode) ? DriveMap::Kind::File
+                               : S_ISDIR(st.st_mode) ? DriveMap::Kind::Folder
+                                                     : DriveMap::Kind::Unknown};
+    }
+    return *it;
+#else
+    Q_UNUSED(name);
+    return std::nullopt;
+#endif
+}
+
+bool FolderFiles::exists(const QString &name)
+{
+    if (m_fd < 0)
+        return fileExists(m_folder + name);
+#ifdef Q_OS_UNIX
+    const std::optional<Entry> e = find(name);
+    if (!e || e->kind == DriveMap::Kind::Folder)
+        return false;
+    if (e->kind == DriveMap::Kind::File)
+        return true;
+    struct stat st;
+    return ::fstatat(m_fd, QFile::encodeName(e->name).constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
+#else
+    return false;
+#endif
+}
+
+bool FolderFiles::write(const QString &name, const QByteArray &bytes)
+{
+    if (m_fd < 0)
+        return writeFile(m_folder + name, bytes);
+#ifdef Q_OS_UNIX
+    if (faulty(Op::Write, m_folder + name))
+        return false;
+    const std::optional<Entry> e = find(name);
+    const QString spelled = e ? e->name : name;
+    if (!writeWholeAt(m_fd, QFile::encodeName(spelled), bytes))
+        return false;
+    m_changed = true;
+    if (!e)
+        m_listing->byLower.insert(DriveMap::lowerKey(spelled), {spelled, DriveMap::Kind::File});
+    return true;
+#else
+    return false;
 #endif
 }
 

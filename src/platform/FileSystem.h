@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,33 @@ struct AppendResult {
 AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs = 10000);
 // Called just before a replace checks whether the file changed meanwhile; tests change it there.
 void setBeforeReplaceForTests(std::function<void(const QString &path)> hook);
+
+// One folder, resolved and read once, for a run that asks about and writes thousands of files
+// in it, where nothing else is expected to change it meanwhile. Names are matched as path texts
+// are: the exact name first, else ignoring letter case.
+class FolderFiles
+{
+public:
+    explicit FolderFiles(const QString &folder);
+    ~FolderFiles();
+    FolderFiles(const FolderFiles &) = delete;
+    FolderFiles &operator=(const FolderFiles &) = delete;
+
+    // As fileExists(folder + name).
+    bool exists(const QString &name);
+    // As writeFile(folder + name, bytes).
+    bool write(const QString &name, const QByteArray &bytes);
+
+private:
+    struct Entry;
+    struct Listing;
+    QString m_folder;
+    QString m_host;
+    int m_fd = -1;
+    bool m_changed = false;
+    std::unique_ptr<Listing> m_listing;
+    std::optional<Entry> find(const QString &name);
+};
 
 // Removes a file; a read-only file stays, as it would on Windows.
 bool deleteFile(const QString &path);
