@@ -232,7 +232,6 @@ private:
     // Watches the batch folder, taking the queue as it is now as seen (also after the program's
     // own changes to it).
     void watchBatchFolder();
-    void unwatchBatchFolder();
     QString queuePath() const;
     // The entries of a queue file (QueueText::countEntries), counted once per version of it.
     qsizetype queueEntries(const QString &path);

@@ -42,9 +42,6 @@ void MainWindow::saveJobs()
         WaitCursor wait;
         batchPane->clear();
         batchPane->setVisible(false);
-        // Every set file written would wake the folder's watcher; the run's own changes are
-        // no news, and the watch is taken up again when it is over.
-        unwatchBatchFolder();
         // The input probe's looks at the window system paint the hidden pane and the caption.
         r = SaveRun::run(in, QLocale(), [this](int percent) {
             previewButton->setText(QString::number(percent) + QStringLiteral(" %"));
@@ -60,7 +57,6 @@ void MainWindow::saveJobs()
         if (r.written > 0)
             setStatus(status() + QStringLiteral(" - ") + notQueued(r.written));
         InputProbe::instance().loopEnded();
-        watchBatchFolder();
         return;
     }
     InputProbe::instance().loopEnded();
@@ -72,9 +68,8 @@ void MainWindow::saveJobs()
     const QueueAppend q = QueueAppend::append(in.batchFolder, r.newLines);
     batchPane->setText(q.text);
     batchPane->select(q.newStart, q.text.size() - q.newStart);
-    setList->refresh();
-    setCountLabel->setText(QString::number(setList->listCount()));
     showQueueStatus();
+    // The set list is read once, for the queue file it then shows, and counted there.
     queueFilesBox->setChecked(true);
     setListTypeToggled(queueFilesBox);
 

@@ -104,24 +104,23 @@ void MainWindow::watchBatchFolder()
         connect(poll, &QTimer::timeout, this, &MainWindow::followQueue);
         poll->start();
     }
-    unwatchBatchFolder();
     const QString folder = DriveMap::toHost(state.batchFolder);
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+    const bool watchFolder = !folder.isEmpty() && QFileInfo(folder).isDir();
+    // Watching a folder costs the kernel a walk over every name in it: a folder already
+    // watched stays so. The queue is watched anew, since a replace makes it another file.
+    QStringList dropped = m_queueWatcher->files();
+    for (const QString &d : m_queueWatcher->directories())
+        if (!watchFolder || d != folder)
+            dropped << d;
+    if (!dropped.isEmpty())
+        m_queueWatcher->removePaths(dropped);
+    if (watchFolder && !m_queueWatcher->directories().contains(folder))
         m_queueWatcher->addPath(folder);
     const QString queue = DriveMap::toHost(queuePath());
     if (!queue.isEmpty() && QFileInfo(queue).isFile())
         m_queueWatcher->addPath(queue);
     m_queueStamp = queueStamp(queuePath());
     m_queueEntries = queueEntries(queuePath());
-}
-
-void MainWindow::unwatchBatchFolder()
-{
-    if (!m_queueWatcher)
-        return;
-    const QStringList watched = m_queueWatcher->files() + m_queueWatcher->directories();
-    if (!watched.isEmpty())
-        m_queueWatcher->removePaths(watched);
 }
 
 void MainWindow::followQueue()

@@ -32,6 +32,8 @@ private slots:
     void patterns();
     void listFilesSortsIgnoringCaseAndHidesDotFiles();
     void listedHostNamesStatLikeTheNames();
+    void folderFilesAnswerAsPathTexts_data();
+    void folderFilesAnswerAsPathTexts();
     void win1252RoundTripLosesNoByte();
     void win1252Umlauts();
 };
@@ -279,6 +281,51 @@ void TestPlatform::listedHostNamesStatLikeTheNames()
         QCOMPARE(viaBytes[i].ok, !names[qsizetype(i)].contains(QChar::ReplacementCharacter));
     }
     QCOMPARE(viaBytes[size_t(names.indexOf(QStringLiteral("Büro.mdl")))].size, qint64(9));
+#ifdef Q_OS_UNIX
+    ::unlink(foreign.constData()); // a name the temporary folder's clean-up cannot spell
+#endif
+}
+
+void TestPlatform::folderFilesAnswerAsPathTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("writtenAs"); // the host name a write goes to
+    QTest::newRow("exact") << "a.set" << true << "a.set";
+    QTest::newRow("other case") << "B.SET" << true << "b.Set";
+    QTest::newRow("exact wins over another case") << "C.set" << true << "C.set";
+    QTest::newRow("missing") << "neu.set" << false << "neu.set";
+    QTest::newRow("a folder") << "ordner.set" << false << "";
+#ifdef Q_OS_UNIX
+    QTest::newRow("link to a file") << "link.set" << true << "";
+    QTest::newRow("dangling link") << "tot.set" << false << "";
+#endif
+}
+
+void TestPlatform::folderFilesAnswerAsPathTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(QString, writtenAs);
+    TestPrefix p;
+    for (const char *n : {"a.set", "b.Set", "c.set", "C.set"})
+        p.write(QStringLiteral("c/batch/") + QLatin1String(n), "alt");
+    p.mkdir(QStringLiteral("c/batch/ordner.set"));
+#ifdef Q_OS_UNIX
+    QFile::link(p.host(QStringLiteral("c/batch/a.set")), p.host(QStringLiteral("c/batch/link.set")));
+    QFile::link(p.host(QStringLiteral("c/batch/fehlt")), p.host(QStringLiteral("c/batch/tot.set")));
+#endif
+    const QString folder = QStringLiteral("c:\\batch\\");
+    QCOMPARE(Fs::fileExists(folder + name), exists);
+    Fs::FolderFiles files(folder);
+    QCOMPARE(files.exists(name), exists);
+    // A write goes where a write through the path text goes; links and folders are refused.
+    QCOMPARE(files.write(name, "neu"), !writtenAs.isEmpty());
+    if (!writtenAs.isEmpty()) {
+        QCOMPARE(p.read(QStringLiteral("c/batch/") + writtenAs), QByteArray("neu"));
+        QVERIFY(files.exists(name));
+    }
+    QCOMPARE(p.read(QStringLiteral("c/batch/fehlt")), QByteArray());
 }
 
 void TestPlatform::win1252RoundTripLosesNoByte()

@@ -2,8 +2,11 @@
 
 #include "platform/EventInputProbe.h"
 #include "platform/FileListBox.h"
+#include "platform/LinePane.h"
 #include "platform/TextPane.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -24,6 +27,10 @@ private slots:
     void paneLoadFailureKeepsContent();
     void paneSelectionIsClamped();
     void paneChangeOnEveryWrite();
+    void linePaneAnswersAsTextPane_data();
+    void linePaneAnswersAsTextPane();
+    void linePaneKeysSelectCopyAndEdit();
+    void linePaneScrollsTheSelectionEndIntoView();
     void probeSeesPressAndDeliversItAfterwards();
     void probeLooksOnFirstQuestionAndAfterEachInterval();
     void probeDropsTheClickThatCancelled();
@@ -183,6 +190,94 @@ void TestWidgets::paneChangeOnEveryWrite()
     pane.loadFile(QStringLiteral("c:\\a.set"));
     pane.clear();
     QCOMPARE(changes.count(), 3);
+}
+
+void TestWidgets::linePaneAnswersAsTextPane_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    const QString lines = QStringLiteral("c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\b.SET\r\n");
+    QTest::newRow("new lines to the end") << lines << 24 << 24;
+    QTest::newRow("from inside a line break") << lines << 23 << 10;
+    QTest::newRow("beyond the end") << lines << 40 << 100;
+    QTest::newRow("negative") << lines << -5 << -1;
+    QTest::newRow("bare LF and bare CR") << QStringLiteral("a\nb\rc\r\n\r\nd") << 2 << 7;
+    QTest::newRow("empty") << QString() << 0 << 3;
+    QTest::newRow("no-break space and umlauts") << QStringLiteral("\u00a0Größe\r\nx") << 1 << 6;
+}
+
+void TestWidgets::linePaneAnswersAsTextPane()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    TextPane reference;
+    LinePane pane;
+    QSignalSpy changes(&pane, &LinePane::textChanged);
+    reference.setText(text);
+    pane.setText(text);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(pane.text(), reference.text());
+    QCOMPARE(pane.toPlainText(), reference.toPlainText());
+    reference.select(start, length);
+    pane.select(start, length);
+    QCOMPARE(pane.selStart(), reference.selStart());
+    QCOMPARE(pane.selLength(), reference.selLength());
+    QCOMPARE(pane.selectedText(),
+             reference.textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+}
+
+void TestWidgets::linePaneKeysSelectCopyAndEdit()
+{
+    LinePane pane;
+    pane.resize(200, 100);
+    pane.show();
+    pane.setText(QStringLiteral("eins\r\nzwei\r\ndrei"));
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(pane.selStart(), 0);
+    QCOMPARE(pane.selLength(), 6);
+    QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eins\n"));
+    QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(pane.selLength(), 16);
+    QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(pane.selStart(), 0);
+    QCOMPARE(pane.selLength(), pane.text().size());
+    QTest::keyClick(&pane, Qt::Key_Right);
+    QCOMPARE(pane.selStart(), pane.text().size());
+    QCOMPARE(pane.selLength(), 0);
+    QTest::keyClick(&pane, Qt::Key_Backspace);
+    QTest::keyClicks(&pane, QStringLiteral("ßig"));
+    QTest::keyClick(&pane, Qt::Key_Return);
+    QCOMPARE(pane.text(), QStringLiteral("eins\r\nzwei\r\ndreßig\r\n"));
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(pane.text(), QStringLiteral("eins\r\nzwei\r\ndreßi"));
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(pane.text(), QStringLiteral("eins\r\nzwei\r\ndreßig"));
+    // Tab leaves the pane instead of typing into it.
+    QTest::keyClick(&pane, Qt::Key_Tab);
+    QCOMPARE(pane.text(), QStringLiteral("eins\r\nzwei\r\ndreßig"));
+}
+
+void TestWidgets::linePaneScrollsTheSelectionEndIntoView()
+{
+    LinePane pane;
+    pane.resize(200, 100);
+    pane.show();
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("c:\\topas\\batch\\m%1.SET\r\n").arg(i);
+    pane.setText(text);
+    QCOMPARE(pane.firstVisibleLine(), 0);
+    const qsizetype newStart = text.indexOf(QStringLiteral("m990."));
+    pane.select(newStart - 15, text.size());
+    QVERIFY2(pane.firstVisibleLine() > 990, qPrintable(QString::number(pane.firstVisibleLine())));
+    QVERIFY(pane.firstVisibleLine() < 1000);
+    pane.select(0, 0);
+    QCOMPARE(pane.firstVisibleLine(), 0);
 }
 
 void TestWidgets::probeSeesPressAndDeliversItAfterwards()
