@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLayout>
@@ -90,8 +91,12 @@ void LinePane::setText(const QString &text)
     m_goalX = -1;
     m_undo.clear();
     m_redo.clear();
-    updateScrollRange();
-    verticalScrollBar()->setValue(0);
+    {
+        const QScopedValueRollback<bool> scrolling(m_scrollingToCaret, true);
+        updateScrollRange();
+        verticalScrollBar()->setValue(0);
+    }
+    m_followCaret = false;
     viewport()->update();
     emit textChanged();
 }
@@ -186,7 +191,10 @@ void LinePane::updateScrollRange()
 void LinePane::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollRange();
+    if (m_followCaret)
+        ensureCursorVisible();
+    else
+        updateScrollRange();
 }
 
 void LinePane::changeEvent(QEvent *event)
@@ -198,6 +206,8 @@ void LinePane::changeEvent(QEvent *event)
 
 void LinePane::scrollContentsBy(int, int)
 {
+    if (!m_scrollingToCaret)
+        m_followCaret = false;
     viewport()->update();
 }
 
@@ -274,6 +284,8 @@ QRect LinePane::cursorRect() const
 
 void LinePane::ensureCursorVisible()
 {
+    m_followCaret = true;
+    const QScopedValueRollback<bool> scrolling(m_scrollingToCaret, true);
     updateScrollRange();
     QScrollBar *bar = verticalScrollBar();
     const int line = lineOf(m_cursor);

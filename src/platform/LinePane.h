@@ -103,6 +103,10 @@ private:
     int m_goalX = -1; // where Up and Down aim, kept over short lines
     bool m_dragging = false;
     bool m_caretShown = false;
+    // The caret stays in view while the pane's width changes (its scroll bar coming or going
+    // rewraps the lines), until the user scrolls away from it.
+    bool m_followCaret = false;
+    bool m_scrollingToCaret = false;
     QBasicTimer m_blink;
     std::vector<Edit> m_undo;
     std::vector<Edit> m_redo;
