@@ -304,9 +304,12 @@ void LinePane::ensureCursorVisible()
         return;
     int first = line;
     used = lineHeight(line);
-    while (first > 0 && used + lineHeight(first - 1) <= room) {
+    while (first > 0) {
+        const int h = lineHeight(first - 1);
+        if (used + h > room)
+            break;
+        used += h;
         --first;
-        used += lineHeight(first);
     }
     bar->setValue(first);
 }
