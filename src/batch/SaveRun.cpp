@@ -23,6 +23,17 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     Fs::FolderFiles pictures(in.picturesFolder);
     Fs::FolderFiles sets(in.batchFolder);
     QSet<QString> planned;
+    // The suffix names the second: runs ask for it thousands of times within one.
+    qint64 suffixSecond = -1;
+    QString suffix;
+    const auto suffixNow = [&]() -> const QString & {
+        const QDateTime now = clock.now();
+        if (now.toSecsSinceEpoch() != suffixSecond) {
+            suffixSecond = now.toSecsSinceEpoch();
+            suffix = SetNames::dateSuffix(now);
+        }
+        return suffix;
+    };
     int shown = -1;
     if (n > 0 && progress) {
         shown = SetNames::progressPercent(0, n);
@@ -35,21 +46,21 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                 return r;
             }
             const QString &entry = in.entries[i];
-            if (!SetNames::isSafeModelName(entry)) {
+            const QString stem = SetNames::modelStem(entry);
+            if (!SetNames::isSafeModelName(entry, stem)) {
                 r.skipped.append(entry);
             } else {
                 SetFile::Names names;
                 names.batchFolder = in.batchFolder;
                 names.modelFolder = in.modelFolder;
                 names.picturesFolder = in.picturesFolder;
-                names.modelStem = SetNames::modelStem(entry);
-                names.pictureStem = names.modelStem;
-                if (pictures.exists(names.modelStem + QStringLiteral(".tga")))
-                    names.pictureStem += SetNames::dateSuffix(clock.now());
-                names.setStem = names.modelStem;
-                if (sets.exists(names.modelStem + QStringLiteral(".set")) ||
-                    planned.contains(names.modelStem))
-                    names.setStem += SetNames::dateSuffix(clock.now());
+                names.modelStem = stem;
+                names.pictureStem = stem;
+                if (pictures.exists(stem + QStringLiteral(".tga")))
+                    names.pictureStem += suffixNow();
+                names.setStem = stem;
+                if (sets.exists(stem + QStringLiteral(".set")) || planned.contains(stem))
+                    names.setStem += suffixNow();
                 const QString queueLine = in.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
                 if (in.dryRun) {
                     // What a real run would have created by now.

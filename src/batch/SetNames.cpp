@@ -11,8 +11,16 @@ QString modelStem(const QString &entry)
 {
     if (entry.size() <= 4)
         return {};
+    const QStringView extension = QStringView(entry).right(4);
+    // Almost every name holds its extension once, at the end.
+    const QChar first = extension[0];
+    bool once = true;
+    for (qsizetype i = 0; once && i < entry.size() - 4; ++i)
+        once = entry[i] != first || QStringView(entry).mid(i, 4) != extension;
+    if (once)
+        return entry.left(entry.size() - 4).toLower();
     QString stem = entry;
-    stem.remove(entry.right(4), Qt::CaseSensitive);
+    stem.remove(extension.toString(), Qt::CaseSensitive);
     return stem.toLower();
 }
 
@@ -139,15 +147,14 @@ namespace
 
 // Windows opens a device, not a file, for these names, with any extension ("con.set",
 // "NUL.txt.set"); Topas would hang on such a set file.
-bool isDeviceName(const QString &stem)
+bool isDeviceName(QStringView stem)
 {
-    QString base = stem.section(QLatin1Char('.'), 0, 0);
+    QStringView base = stem.left(stem.indexOf(QLatin1Char('.')));
     while (base.endsWith(QLatin1Char(' ')))
         base.chop(1);
-    static const QStringList fixed = {QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"),
-                                      QStringLiteral("nul")};
-    if (fixed.contains(base))
-        return true;
+    for (const char *device : {"con", "prn", "aux", "nul"})
+        if (base == QLatin1String(device))
+            return true;
     return base.size() == 4 &&
            (base.startsWith(QLatin1String("com")) || base.startsWith(QLatin1String("lpt"))) &&
            base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
@@ -157,7 +164,12 @@ bool isDeviceName(const QString &stem)
 
 bool isSafeModelName(const QString &entry)
 {
-    if (isDeviceName(modelStem(entry)))
+    return isSafeModelName(entry, modelStem(entry));
+}
+
+bool isSafeModelName(const QString &entry, QStringView stem)
+{
+    if (isDeviceName(stem))
         return false;
     for (QChar c : entry) {
         const char16_t u = c.unicode();

@@ -46,5 +46,7 @@ int progressPercent(int i, int n);
 // True when a model name can become a set file safely: no separators, no control
 // characters and nothing that Windows-1252 cannot carry.
 bool isSafeModelName(const QString &entry);
+// The same where the caller has the entry's modelStem already.
+bool isSafeModelName(const QString &entry, QStringView stem);
 
 } // namespace SetNames

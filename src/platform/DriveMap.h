@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class NameIndex;
+
 // Maps the program's Windows path texts ("c:\topas\batch\") to host paths and back.
 // Away from Windows, drive letters follow Wine's convention: $WINEPREFIX (default ~/.wine),
 // folder dosdevices/, entries "c:", "d:" ...; "z:" is the root when the prefix lacks it.
@@ -33,6 +35,9 @@ void noteCreated(const QString &hostPath, Kind kind = Kind::File);
 void noteRemoved(const QString &hostPath);
 // Many changes in one folder at once: its listing is read again when next needed.
 void noteFolderChanged(const QString &hostFolder);
+// The same, from someone who read the folder and kept its names up to date while writing:
+// their listing stands in for a new read.
+void noteFolderChanged(const QString &hostFolder, NameIndex &&names);
 
 // Forgets every cached folder listing.
 void clearCache();

@@ -1,4 +1,5 @@
 #include "DriveMap.h"
+#include "NameIndex.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,16 +19,11 @@ namespace
 
 QString g_prefix;
 
-struct Entry {
-    QString name;
-    DriveMap::Kind kind = DriveMap::Kind::Unknown;
-};
-
 struct Listing {
     qint64 mtimeNs = -1;
     int trustedInBatch = 0; // the Batch generation that already read or checked it
     int exactLookups = 0;   // names looked up one by one in the current Batch
-    QHash<QString, Entry> byLower;
+    NameIndex names;
 };
 
 // Held by pointer so that a Listing stays where it is while the table grows.
@@ -97,36 +93,6 @@ QString joined(const QString &dir, QStringView name)
     return out;
 }
 
-void readListing(const QString &hostDir, Listing &l)
-{
-    l.byLower.clear();
-    DIR *dir = ::opendir(QFile::encodeName(hostDir).constData());
-    if (!dir)
-        return;
-    QStringList names;
-    std::vector<DriveMap::Kind> kinds;
-    while (const dirent *e = ::readdir(dir)) {
-        const char *raw = e->d_name;
-        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
-            continue;
-        names.append(QFile::decodeName(raw));
-        kinds.push_back(e->d_type == DT_REG   ? DriveMap::Kind::File
-                        : e->d_type == DT_DIR ? DriveMap::Kind::Folder
-                                              : DriveMap::Kind::Unknown);
-    }
-    ::closedir(dir);
-    l.byLower.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        // Where names differ only in letter case, the first in name order answers, every time.
-        const QString key = lowerKey(names[i]);
-        auto it = l.byLower.find(key);
-        if (it == l.byLower.end())
-            l.byLower.insert(key, {names[i], kinds[i]});
-        else if (names[i] < it->name)
-            *it = {names[i], kinds[i]};
-    }
-}
-
 Listing &listingOf(const QString &hostDir)
 {
     Listing &l = *listingEntry(hostDir, true);
@@ -135,7 +101,7 @@ Listing &listingOf(const QString &hostDir)
     const qint64 now = mtimeNs(hostDir);
     if (l.mtimeNs != now || now == -1) {
         l.mtimeNs = now;
-        readListing(hostDir, l);
+        l.names = NameIndex::readFolder(hostDir);
     }
     if (g_batchDepth > 0) {
         l.trustedInBatch = g_batchGeneration;
@@ -164,8 +130,8 @@ QString findComponent(const QString &hostDir, const QString &name, DriveMap::Kin
         }
     }
     const Listing &l = listingOf(hostDir);
-    const auto it = l.byLower.constFind(lowerKey(name));
-    if (it == l.byLower.constEnd()) {
+    const std::optional<NameIndex::Found> it = l.names.find(name);
+    if (!it) {
         *kind = DriveMap::Kind::Missing;
         return name;
     }
@@ -347,9 +313,7 @@ void noteCreated(const QString &hostPath, Kind kind)
     if (!it)
         return;
     const QString name = hostPath.mid(slash + 1);
-    const QString key = lowerKey(name);
-    if (!it->byLower.contains(key))
-        it->byLower.insert(key, {name, kind});
+    it->names.insert(name, kind);
     // In a Batch the listing is trusted as it stands; afterwards it is checked again.
     it->mtimeNs = g_batchDepth > 0 ? -1 : mtimeNs(folder);
 }
@@ -361,7 +325,7 @@ void noteRemoved(const QString &hostPath)
     Listing *it = listingEntry(fi.absolutePath(), false);
     if (!it)
         return;
-    it->byLower.remove(fi.fileName().toLower());
+    it->names.remove(fi.fileName());
     it->mtimeNs = g_batchDepth > 0 ? -1 : mtimeNs(fi.absolutePath());
 }
 
@@ -373,6 +337,18 @@ void noteFolderChanged(const QString &hostFolder)
         g_lastListingFolder.clear();
     }
     g_listings.remove(hostFolder);
+}
+
+void noteFolderChanged(const QString &hostFolder, NameIndex &&names)
+{
+    noteFolderChanged(hostFolder);
+    Listing &l = *listingEntry(hostFolder, true);
+    l.names = std::move(names);
+    l.mtimeNs = mtimeNs(hostFolder);
+    if (g_batchDepth > 0) {
+        l.trustedInBatch = g_batchGeneration;
+        l.exactLookups = 0;
+    }
 }
 
 void clearCache()

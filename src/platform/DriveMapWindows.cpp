@@ -64,6 +64,10 @@ void noteFolderChanged(const QString &)
 {
     ++g_changes;
 }
+void noteFolderChanged(const QString &, NameIndex &&)
+{
+    ++g_changes;
+}
 
 void noteRemoved(const QString &)
 {

@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include "DriveMap.h"
+#include "NameIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -425,7 +426,7 @@ struct FolderFiles::Entry {
 };
 
 struct FolderFiles::Listing {
-    QHash<QString, Entry> byLower;
+    NameIndex names;
 };
 
 FolderFiles::FolderFiles(const QString &folder) : m_folder(folder)
@@ -446,7 +447,9 @@ FolderFiles::~FolderFiles()
 #ifdef Q_OS_UNIX
     if (m_fd >= 0)
         ::close(m_fd);
-    if (m_changed)
+    if (m_changed && m_listing)
+        DriveMap::noteFolderChanged(m_host, std::move(m_listing->names));
+    else if (m_changed)
         DriveMap::noteFolderChanged(m_host);
 #endif
 }
@@ -454,32 +457,10 @@ FolderFiles::~FolderFiles()
 std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
 {
 #ifdef Q_OS_UNIX
-    if (!m_listing) {
-        m_listing = std::make_unique<Listing>();
-        const int fd = ::dup(m_fd);
-        DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-        if (!dir && fd >= 0)
-            ::close(fd);
-        while (const dirent *e = dir ? ::readdir(dir) : nullptr) {
-            const char *raw = e->d_name;
-            if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
-                continue;
-            Entry entry{QFile::decodeName(raw), e->d_type == DT_REG   ? DriveMap::Kind::File
-                                                : e->d_type == DT_DIR ? DriveMap::Kind::Folder
-                                                                      : DriveMap::Kind::Unknown};
-            // Where names differ only in letter case, the first in name order answers.
-            const QString key = DriveMap::lowerKey(entry.name);
-            auto it = m_listing->byLower.find(key);
-            if (it == m_listing->byLower.end())
-                m_listing->byLower.insert(key, std::move(entry));
-            else if (entry.name < it->name)
-                *it = std::move(entry);
-        }
-        if (dir)
-            ::closedir(dir);
-    }
-    const auto it = m_listing->byLower.constFind(DriveMap::lowerKey(name));
-    if (it == m_listing->byLower.constEnd())
+    if (!m_listing)
+        m_listing = std::make_unique<Listing>(Listing{NameIndex::readFolderAt(m_fd)});
+    const std::optional<NameIndex::Found> it = m_listing->names.find(name);
+    if (!it)
         return std::nullopt;
     if (it->name != name) {
         // Another spelling answers only where the exact name is not there.
@@ -490,7 +471,7 @@ std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
                                : S_ISDIR(st.st_mode) ? DriveMap::Kind::Folder
                                                      : DriveMap::Kind::Unknown};
     }
-    return *it;
+    return Entry{it->name, it->kind};
 #else
     Q_UNUSED(name);
     return std::nullopt;
@@ -519,15 +500,16 @@ bool FolderFiles::write(const QString &name, const QByteArray &bytes)
     if (m_fd < 0)
         return writeFile(m_folder + name, bytes);
 #ifdef Q_OS_UNIX
-    if (faulty(Op::Write, m_folder + name))
+    if (g_fault && faulty(Op::Write, m_folder + name))
         return false;
     const std::optional<Entry> e = find(name);
-    const QString spelled = e ? e->name : name;
-    if (!writeWholeAt(m_fd, QFile::encodeName(spelled), bytes))
+    const QByteArray host = QFile::encodeName(e ? e->name : name);
+    if (!writeWholeAt(m_fd, host, bytes))
         return false;
     m_changed = true;
+    // No spelling of the name was there: the new one joins the listing as it was written.
     if (!e)
-        m_listing->byLower.insert(DriveMap::lowerKey(spelled), {spelled, DriveMap::Kind::File});
+        m_listing->names.add(host.constData(), size_t(host.size()), DriveMap::Kind::File);
     return true;
 #else
     return false;

@@ -2,6 +2,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/NameIndex.h"
 #include "platform/Win1252.h"
 
 #include <QFile>
@@ -34,6 +35,8 @@ private slots:
     void listedHostNamesStatLikeTheNames();
     void folderFilesAnswerAsPathTexts_data();
     void folderFilesAnswerAsPathTexts();
+    void nameIndexFindsNamesIgnoringCase_data();
+    void nameIndexFindsNamesIgnoringCase();
     void win1252RoundTripLosesNoByte();
     void win1252Umlauts();
 };
@@ -326,6 +329,54 @@ void TestPlatform::folderFilesAnswerAsPathTexts()
         QVERIFY(files.exists(name));
     }
     QCOMPARE(p.read(QStringLiteral("c/batch/fehlt")), QByteArray());
+}
+
+void TestPlatform::nameIndexFindsNamesIgnoringCase_data()
+{
+    QTest::addColumn<int>("others"); // names added before, so that the index has grown
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("found"); // empty: not found
+    QTest::newRow("exact") << 0 << QStringList{"a.set"} << "a.set" << "a.set";
+    QTest::newRow("other case") << 0 << QStringList{"B.Set"} << "b.SET" << "B.Set";
+    QTest::newRow("first spelling in name order") << 0 << QStringList{"b.set", "B.set", "B.SET"} << "b.Set"
+                                                  << "B.SET";
+    QTest::newRow("umlaut in other case") << 0 << QStringList{u"Ärger.TXT"_qs} << u"ärger.txt"_qs
+                                          << u"Ärger.TXT"_qs;
+    QTest::newRow("umlaut spellings") << 0 << QStringList{u"ärger.txt"_qs, u"Ärger.txt"_qs} << u"ÄRGER.TXT"_qs
+                                      << u"Ärger.txt"_qs;
+    QTest::newRow("missing") << 0 << QStringList{"a.set"} << "b.set" << "";
+    QTest::newRow("longer name") << 0 << QStringList{"a.set"} << "a.set.set" << "";
+    QTest::newRow("among a thousand others") << 1000 << QStringList{"Modell.MDL"} << "modell.mdl" << "Modell.MDL";
+}
+
+void TestPlatform::nameIndexFindsNamesIgnoringCase()
+{
+    QFETCH(int, others);
+    QFETCH(QStringList, names);
+    QFETCH(QString, query);
+    QFETCH(QString, found);
+    NameIndex index;
+    for (int i = 0; i < others; ++i) {
+        const QByteArray other = "Datei " + QByteArray::number(i) + ".set";
+        index.add(other.constData(), size_t(other.size()), DriveMap::Kind::File);
+    }
+    for (const QString &name : std::as_const(names)) {
+        const QByteArray host = QFile::encodeName(name);
+        index.add(host.constData(), size_t(host.size()), DriveMap::Kind::File);
+    }
+    const std::optional<NameIndex::Found> hit = index.find(query);
+    QCOMPARE(hit ? hit->name : QString(), found);
+    QVERIFY(index.find(QStringLiteral("datei 7.SET")).has_value() == (others > 7));
+
+    // What the program removes and creates itself.
+    index.remove(query);
+    QVERIFY(!index.find(query));
+    index.insert(query, DriveMap::Kind::Folder);
+    QCOMPARE(index.find(query)->name, query);
+    QCOMPARE(index.find(query)->kind, DriveMap::Kind::Folder);
+    index.insert(query.toUpper(), DriveMap::Kind::File);
+    QCOMPARE(index.find(query.toUpper())->name, query);
 }
 
 void TestPlatform::win1252RoundTripLosesNoByte()

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DriveMap.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVarLengthArray>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The names of one host folder, found ignoring letter case. Folders of a hundred thousand
+// files are read whole and asked thousands of times in a run, so the names stay in the host's
+// own bytes, in two buffers, and only a name that is asked for becomes a QString.
+// Where names differ only in letter case, the first in name order answers.
+class NameIndex
+{
+public:
+    struct Found {
+        QString name;
+        DriveMap::Kind kind = DriveMap::Kind::Unknown;
+    };
+
+    // Reads a folder's names (without "." and ".."); an index of nothing when it cannot be read.
+    static NameIndex readFolder(const QString &hostFolder);
+    // The same through a descriptor of the open folder, which stays open.
+    static NameIndex readFolderAt(int folderFd);
+
+    // A name in the host's bytes, as a folder read hands it over.
+    void add(const char *hostName, size_t length, DriveMap::Kind kind);
+    // A name the program itself created; a name already there in any spelling stays as it is.
+    void insert(const QString &name, DriveMap::Kind kind);
+    void remove(const QString &name);
+
+    std::optional<Found> find(const QString &name) const;
+    qsizetype size() const { return m_count; }
+
+private:
+    struct Item {
+        uint32_t nameStart, nameLength, keyStart, keyLength;
+        DriveMap::Kind kind;
+        bool removed;
+    };
+    QByteArray m_names;
+    QByteArray m_keys;
+    std::vector<Item> m_items;
+    std::vector<int32_t> m_slots; // -1 empty, else an index into m_items
+    qsizetype m_count = 0;
+
+    static void keyOf(const char *hostName, size_t length, QByteArray *key);
+    using Key = QVarLengthArray<char, 256>;
+    // True when the name is plain ASCII.
+    static bool keyOf(const QString &name, Key *key);
+    QString nameOf(const Item &item) const;
+    // The slot that holds the key's item, or the empty slot where it belongs.
+    size_t slotOf(const char *key, size_t length, size_t hash) const;
+    void grow();
+};
