@@ -1,6 +1,5 @@
 #include "DetailRows.h"
 
-#include "batch/SetNames.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 
@@ -8,55 +7,70 @@
 
 namespace DetailRows {
 
-namespace {
-
-// Cuts the cost of formatting many rows: the locale's pieces are looked up once.
-class Formatter
+CellTexts::CellTexts(const QLocale &locale)
+    : m_group(locale.groupSeparator()), m_pieces(SetNames::localePieces(locale))
 {
-public:
-    explicit Formatter(const QLocale &locale)
-        : m_group(locale.groupSeparator()), m_pieces(SetNames::localePieces(locale))
-    {
+}
+
+QString CellTexts::size(qint64 bytes) const
+{
+    const QString digits = QString::number((bytes + 512) / 1024);
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3 + 3);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += m_group;
+        out += digits[i];
     }
+    return out + QStringLiteral(" KB");
+}
 
-    QString size(qint64 bytes) const
-    {
-        const QString digits = QString::number((bytes + 512) / 1024);
-        QString out;
-        out.reserve(digits.size() + digits.size() / 3 + 3);
-        for (qsizetype i = 0; i < digits.size(); ++i) {
-            if (i > 0 && (digits.size() - i) % 3 == 0)
-                out += m_group;
-            out += digits[i];
-        }
-        return out + QStringLiteral(" KB");
+QString CellTexts::date(const Fs::LocalTime &t) const
+{
+    QString out;
+    out.reserve(24);
+    SetNames::appendDateTime(out, t.date(), t.hour, t.minute, t.second, m_pieces.timeSeparator);
+    out += QLatin1Char(' ');
+    out += m_pieces.weekdays[t.weekday >= 1 && t.weekday <= 7 ? t.weekday : 1];
+    return out;
+}
+
+QString CellTexts::text(const Row &row, int column) const
+{
+    switch (column) {
+    case 0:
+        return row.name;
+    case 3:
+        return Fs::extensionName(row.name).toLower();
+    case 5:
+        return numberText(row.nr);
+    default:
+        break;
     }
-
-    QString date(const Fs::LocalTime &t) const
-    {
-        QString out;
-        out.reserve(24);
-        SetNames::appendDateTime(out, t.date(), t.hour, t.minute, t.second, m_pieces.timeSeparator);
-        out += QLatin1Char(' ');
-        out += m_pieces.weekdays[t.weekday >= 1 && t.weekday <= 7 ? t.weekday : 1];
-        return out;
+    if (row.length < 0)
+        return {};
+    switch (column) {
+    case 1:
+        return size(row.length);
+    case 2:
+        return date(Fs::localTime(row.created));
+    case 4:
+        return date(Fs::localTime(row.modified));
+    case 6:
+        return QString::number(row.length);
+    default:
+        return {};
     }
-
-private:
-    QString m_group;
-    SetNames::LocalePieces m_pieces; // a copy: the shared one follows the last locale asked for
-};
-
-} // namespace
+}
 
 QString sizeText(const QLocale &locale, qint64 bytes)
 {
-    return Formatter(locale).size(bytes);
+    return CellTexts(locale).size(bytes);
 }
 
 QString dateText(const QLocale &locale, const QDateTime &t)
 {
-    return t.isValid() ? Formatter(locale).date(Fs::localTime(t)) : QString();
+    return t.isValid() ? CellTexts(locale).date(Fs::localTime(t)) : QString();
 }
 
 QString numberText(int nr)
@@ -64,32 +78,26 @@ QString numberText(int nr)
     return QStringLiteral("%1").arg(nr, 6, 10, QLatin1Char('0'));
 }
 
-std::vector<Row> makeRows(const QLocale &locale, const QString &folder, const QStringList &names,
-                          const Fs::HostNames *hostNames)
+std::vector<Row> makeRows(const QString &folder, const QStringList &names, const Fs::HostNames *hostNames)
 {
-    const Formatter format(locale);
     const std::vector<Fs::FileStat> stats = Fs::statFiles(folder, names, hostNames);
     std::vector<Row> rows(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         Row &r = rows[i];
         r.nr = int(i);
-        r.cells[0] = names[i];
-        r.cells[3] = Fs::extensionName(names[i]).toLower();
-        r.cells[5] = numberText(int(i));
+        r.name = names[i];
         const Fs::FileStat &st = stats[i];
         if (!st.ok)
             continue;
         r.length = st.size;
-        r.cells[1] = format.size(st.size);
-        r.cells[2] = format.date(Fs::localTime(st.created));
-        r.cells[4] = format.date(Fs::localTime(st.modified));
-        r.cells[6] = QString::number(st.size);
+        r.created = st.created;
+        r.modified = st.modified;
     }
     return rows;
 }
 
-std::vector<int> sortedOrder(const std::vector<Row> &rows, const std::vector<int> &current, int key,
-                             bool ascending, bool byBytes)
+std::vector<int> sortedOrder(const std::vector<Row> &rows, const CellTexts &texts, const std::vector<int> &current,
+                             int key, bool ascending, bool byBytes)
 {
     std::vector<int> order = current;
     if (key == 1 && byBytes) {
@@ -101,7 +109,7 @@ std::vector<int> sortedOrder(const std::vector<Row> &rows, const std::vector<int
     }
     std::vector<QString> keys(rows.size());
     for (int i : order)
-        keys[i] = rows[i].cells[key].toLower();
+        keys[i] = texts.text(rows[i], key).toLower();
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/SetNames.h"
 #include "platform/FileSystem.h"
 
 #include <QDateTime>
@@ -21,19 +22,36 @@ QString dateText(const QLocale &locale, const QDateTime &t);
 QString numberText(int nr);
 
 struct Row {
-    QString cells[7]; // Dateiname, Größe, erstellt, Dateiformat, geändert, Nr., Len
-    qint64 length = -1;
+    QString name;
+    qint64 length = -1; // -1 where the file could not be read
+    qint64 created = 0, modified = 0; // seconds since the epoch
     int nr = 0;
 };
 
-// The rows for the entries of a folder, numbered from 0; cells that cannot be read stay empty.
-std::vector<Row> makeRows(const QLocale &locale, const QString &folder, const QStringList &names,
-                          const Fs::HostNames *hostNames = nullptr);
+// The rows for the entries of a folder, numbered from 0.
+std::vector<Row> makeRows(const QString &folder, const QStringList &names, const Fs::HostNames *hostNames = nullptr);
+
+// The texts of a row's cells, made when they are shown: a list of a hundred thousand models
+// would otherwise hold seven texts for each.
+class CellTexts
+{
+public:
+    explicit CellTexts(const QLocale &locale);
+    // Columns 0 to 6: Dateiname, Größe, erstellt, Dateiformat, geändert, Nr., Len. The cells
+    // that need the file's details stay empty where it could not be read.
+    QString text(const Row &row, int column) const;
+    QString size(qint64 bytes) const;
+    QString date(const Fs::LocalTime &t) const;
+
+private:
+    QString m_group;
+    SetNames::LocalePieces m_pieces; // a copy: the shared one follows the last locale asked for
+};
 
 // Row order for sorting by one column's texts, ignoring letter case; the size column (key 1)
 // sorts by exact byte count when byBytes is set. Ties keep their order.
-std::vector<int> sortedOrder(const std::vector<Row> &rows, const std::vector<int> &current, int key,
-                             bool ascending, bool byBytes);
+std::vector<int> sortedOrder(const std::vector<Row> &rows, const CellTexts &texts, const std::vector<int> &current,
+                             int key, bool ascending, bool byBytes);
 
 // Which row texts are marked: exactly the selected names ("a.mdl" is not marked by "Xa.mdl").
 class Marker

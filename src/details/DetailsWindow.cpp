@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -25,6 +26,47 @@
 namespace
 {
 const char *const headers[7] = {"Dateiname", "Größe", "erstellt", "Dateiformat", "geändert", "Nr.", "Len"};
+
+// Fitting a column to its texts lays out up to a thousand of them. Most differ only in their
+// digits ("004711", dates, sizes), and where the font gives every digit the same width such
+// texts take the same room: each shape is laid out once.
+class ShapeMeasuringDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!m_measured || option.font != m_font) {
+            m_measured = true;
+            m_font = option.font;
+            m_sizes.clear();
+            const QFontMetrics metrics(option.font);
+            m_digitsAlike = true;
+            for (char16_t d = u'1'; d <= u'9'; ++d)
+                m_digitsAlike = m_digitsAlike && metrics.horizontalAdvance(QChar(d)) ==
+                                                     metrics.horizontalAdvance(QLatin1Char('0'));
+        }
+        QString shape = index.data(Qt::DisplayRole).toString();
+        if (m_digitsAlike)
+            for (QChar &c : shape)
+                if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+                    c = QLatin1Char('0');
+        shape += QChar(char16_t(index.column()));
+        const auto found = m_sizes.constFind(shape);
+        if (found != m_sizes.constEnd())
+            return *found;
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        m_sizes.insert(shape, size);
+        return size;
+    }
+
+private:
+    mutable bool m_measured = false;
+    mutable QFont m_font;
+    mutable bool m_digitsAlike = false;
+    mutable QHash<QString, QSize> m_sizes;
+};
 }
 
 int DetailModel::rowCount(const QModelIndex &parent) const
@@ -42,7 +84,7 @@ QVariant DetailModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= int(m_order.size()))
         return {};
     if (role == Qt::DisplayRole)
-        return rowAt(index.row()).cells[index.column()];
+        return cellText(index.row(), index.column());
     if (role == Qt::TextAlignmentRole && index.column() == 1)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -58,6 +100,7 @@ QVariant DetailModel::headerData(int section, Qt::Orientation orientation, int r
 void DetailModel::setRows(std::vector<DetailRows::Row> rows)
 {
     beginResetModel();
+    m_texts = DetailRows::CellTexts(QLocale());
     m_rows = std::move(rows);
     m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
@@ -96,6 +139,7 @@ DetailsWindow::DetailsWindow(Workspace &workspace, QWidget *parent)
     detailsView->setSelectionBehavior(QAbstractItemView::SelectRows);
     detailsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     detailsView->setModel(model);
+    detailsView->setItemDelegate(new ShapeMeasuringDelegate(detailsView));
     detailsView->header()->setSectionsClickable(true);
     detailsView->header()->setStretchLastSection(false);
     detailsView->setColumnHidden(6, true);
@@ -164,7 +208,7 @@ void DetailsWindow::fillRows()
     if (!folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('\\');
     model->setRows(
-        DetailRows::makeRows(QLocale(), folder, m_workspace.modelEntries(), &m_workspace.modelHostNames()));
+        DetailRows::makeRows(folder, m_workspace.modelEntries(), &m_workspace.modelHostNames()));
     m_sorted = false;
 }
 
@@ -172,7 +216,7 @@ QStringList DetailsWindow::columnTexts(int column) const
 {
     QStringList out;
     for (int r = 0; r < model->rowCount(); ++r)
-        out << model->rowAt(r).cells[column];
+        out << model->cellText(r, column);
     return out;
 }
 
@@ -180,7 +224,7 @@ void DetailsWindow::resort()
 {
     if (m_sorted)
         model->setOrder(
-            DetailRows::sortedOrder(model->rows(), model->order(), m_sortKey, m_ascending, false));
+            DetailRows::sortedOrder(model->rows(), model->cellTexts(), model->order(), m_sortKey, m_ascending, false));
 }
 
 void DetailsWindow::markSelectedModels()
@@ -217,7 +261,7 @@ void DetailsWindow::markSelectedModels()
         if (!cancelled && probe.inputPending())
             cancelled = true;
         // Rows not reached before a cancel keep their selection.
-        const bool on = cancelled ? sel->isRowSelected(r, {}) : marker.marks(model->rowAt(r).cells[0]);
+        const bool on = cancelled ? sel->isRowSelected(r, {}) : marker.marks(model->rowAt(r).name);
         if (on && runStart < 0)
             runStart = r;
         else if (!on)
@@ -236,7 +280,8 @@ void DetailsWindow::sortByColumn(int position)
     m_sorted = true;
     m_ascending = !m_ascending;
     // The size column sorts by exact byte counts and then shows kilobytes again.
-    model->setOrder(DetailRows::sortedOrder(model->rows(), model->order(), m_sortKey, m_ascending, true));
+    model->setOrder(
+        DetailRows::sortedOrder(model->rows(), model->cellTexts(), model->order(), m_sortKey, m_ascending, true));
 }
 
 void DetailsWindow::handBack()
@@ -261,7 +306,7 @@ void DetailsWindow::handBack()
             cancelled = true;
             break;
         }
-        const auto found = position.constFind(model->rowAt(r).cells[0]);
+        const auto found = position.constFind(model->rowAt(r).name);
         if (found != position.constEnd())
             entries.push_back(*found);
     }

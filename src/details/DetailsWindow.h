@@ -25,6 +25,8 @@ public:
 
     void setRows(std::vector<DetailRows::Row> rows);
     const DetailRows::Row &rowAt(int displayRow) const { return m_rows[m_order[displayRow]]; }
+    QString cellText(int displayRow, int column) const { return m_texts.text(rowAt(displayRow), column); }
+    const DetailRows::CellTexts &cellTexts() const { return m_texts; }
     const std::vector<DetailRows::Row> &rows() const { return m_rows; }
     const std::vector<int> &order() const { return m_order; }
     void setOrder(std::vector<int> order);
@@ -32,6 +34,7 @@ public:
 private:
     std::vector<DetailRows::Row> m_rows;
     std::vector<int> m_order;
+    DetailRows::CellTexts m_texts{QLocale()};
 };
 
 // "Batch Listenansicht": the models as a sortable table whose selection is exchanged with
