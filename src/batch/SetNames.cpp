@@ -7,17 +7,28 @@
 namespace SetNames
 {
 
+namespace
+{
+
+// Almost every name holds its last four characters once, at the end.
+bool endingOccursOnce(const QString &entry)
+{
+    const QStringView ending = QStringView(entry).right(4);
+    const QChar first = ending[0];
+    for (qsizetype i = 0; i < entry.size() - 4; ++i)
+        if (entry[i] == first && QStringView(entry).mid(i, 4) == ending)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString modelStem(const QString &entry)
 {
     if (entry.size() <= 4)
         return {};
     const QStringView extension = QStringView(entry).right(4);
-    // Almost every name holds its extension once, at the end.
-    const QChar first = extension[0];
-    bool once = true;
-    for (qsizetype i = 0; once && i < entry.size() - 4; ++i)
-        once = entry[i] != first || QStringView(entry).mid(i, 4) != extension;
-    if (once)
+    if (endingOccursOnce(entry))
         return entry.left(entry.size() - 4).toLower();
     QString stem = entry;
     stem.remove(extension.toString(), Qt::CaseSensitive);
@@ -28,6 +39,13 @@ QString setName(const QString &entry)
 {
     if (entry.size() <= 4)
         return QStringLiteral(".set");
+    if (endingOccursOnce(entry)) {
+        QString name;
+        name.reserve(entry.size());
+        name.append(QStringView(entry).left(entry.size() - 4));
+        name.append(QLatin1String(".set"));
+        return name;
+    }
     QString name = entry;
     name.replace(entry.right(4), QStringLiteral(".set"), Qt::CaseSensitive);
     return name;

@@ -61,6 +61,7 @@ int MainWindow::selectByChangeDate(const std::function<bool(int daysAgo)> &take)
         ModelChoice::byChangeDate(modelList->path(), names, Clock::instance().now().date(), take,
                                   &modelList->hostNames());
     QString lines;
+    lines.reserve(qsizetype(chosen.hits.size()) * 24);
     for (int i : chosen.hits)
         lines += dateFilterLine(names[i]);
     batchPane->setText(lines);

@@ -677,6 +677,12 @@ QString parentFolderName(const QString &path)
     return parent;
 }
 
+void HostNames::reserve(qsizetype names, qsizetype bytes)
+{
+    m_starts.reserve(size_t(names));
+    m_bytes.reserve(bytes + names);
+}
+
 void HostNames::append(const char *name, size_t length)
 {
     m_starts.push_back(m_bytes.size());
@@ -851,20 +857,37 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
 #endif
     // Sorting a hundred thousand names is most of a listing's cost: compare plain UTF-16 views
     // held side by side rather than going through QStringList for each comparison.
+    // Names in one folder tend to share a beginning ("model_"): the four characters after it,
+    // packed into one number, decide most comparisons without a loop over the characters.
+    qsizetype common = keys.isEmpty() ? 0 : keys[0].size();
+    for (qsizetype i = 1; i < keys.size() && common > 0; ++i) {
+        const QString &k = keys[i];
+        qsizetype c = 0;
+        while (c < common && c < k.size() && k[c] == keys[0][c])
+            ++c;
+        common = c;
+    }
     struct Item {
+        quint64 prefix;
         std::u16string_view key;
         std::u16string_view name;
         qsizetype index;
     };
     std::vector<Item> items;
     items.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &k = keys[i];
+        quint64 prefix = 0;
+        for (qsizetype c = common; c < common + 4; ++c)
+            prefix = (prefix << 16) | (c < k.size() ? k[c].unicode() : 0u);
         items.push_back(
-            {std::u16string_view(reinterpret_cast<const char16_t *>(keys[i].utf16()), size_t(keys[i].size())),
-             std::u16string_view(reinterpret_cast<const char16_t *>(names[i].utf16()),
-                                 size_t(names[i].size())),
+            {prefix, std::u16string_view(reinterpret_cast<const char16_t *>(k.utf16()), size_t(k.size())),
+             std::u16string_view(reinterpret_cast<const char16_t *>(names[i].utf16()), size_t(names[i].size())),
              i});
+    }
     std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
         const int c = a.key.compare(b.key);
         return c != 0 ? c < 0 : a.name < b.name;
     });
@@ -875,6 +898,7 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     if (hostNames) {
         *hostNames = HostNames();
         if (qsizetype(rawEnds.size()) == names.size()) {
+            hostNames->reserve(names.size(), raws.size());
             for (const Item &item : items) {
                 const qsizetype from = item.index == 0 ? 0 : rawEnds[size_t(item.index) - 1];
                 hostNames->append(raws.constData() + from, size_t(rawEnds[size_t(item.index)] - from));

@@ -111,6 +111,7 @@ struct Entry {
 class HostNames
 {
 public:
+    void reserve(qsizetype names, qsizetype bytes);
     void append(const char *name, size_t length);
     qsizetype size() const { return qsizetype(m_starts.size()); }
     const char *at(qsizetype i) const { return m_bytes.constData() + m_starts[size_t(i)]; }
