@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <numeric>
 #include <string_view>
@@ -817,6 +818,30 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
         return true;
     };
 #ifdef Q_OS_UNIX
+    // Patterns that only ask for an ending ("*.que") are checked on the name's own bytes
+    // first: the queue view would otherwise decode every set file of the folder to drop it.
+    // Such an ending is plain ASCII, which no other character turns into in lower case.
+    std::vector<QByteArray> endings;
+    for (const QString &p : lowered) {
+        bool plain = p.size() > 2 && p.startsWith(QLatin1String("*.")) && p != QLatin1String("*.*");
+        for (qsizetype i = 2; plain && i < p.size(); ++i)
+            plain = p[i].unicode() < 0x80 && (p[i].isLetterOrNumber() || p[i] == QLatin1Char('_'));
+        if (!plain) {
+            endings.clear();
+            break;
+        }
+        endings.push_back(p.mid(1).toLatin1());
+    }
+    const auto mayMatch = [&endings](const char *raw) {
+        if (endings.empty())
+            return true;
+        const size_t length = std::strlen(raw);
+        for (const QByteArray &e : endings)
+            if (length >= size_t(e.size()) &&
+                qstrnicmp(raw + length - size_t(e.size()), e.constData(), size_t(e.size())) == 0)
+                return true;
+        return false;
+    };
     // One pass over the folder; the entry type comes with the name on most file systems,
     // so only links and unknown entries cost a stat.
     DIR *dir = ::opendir(QFile::encodeName(host).constData());
@@ -826,6 +851,8 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     while (const dirent *e = ::readdir(dir)) {
         const char *raw = e->d_name;
         if (raw[0] == '.' && (!includeHidden || raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        if (!mayMatch(raw))
             continue;
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {

@@ -32,6 +32,8 @@ private slots:
     void patterns_data();
     void patterns();
     void listFilesSortsIgnoringCaseAndHidesDotFiles();
+    void listFilesMatchesAsThePatternsDo_data();
+    void listFilesMatchesAsThePatternsDo();
     void listedHostNamesStatLikeTheNames();
     void folderFilesAnswerAsPathTexts_data();
     void folderFilesAnswerAsPathTexts();
@@ -255,6 +257,35 @@ void TestPlatform::listFilesSortsIgnoringCaseAndHidesDotFiles()
              QStringList({"A.mdl", "b.mdl", "c.MDL"}));
     QCOMPARE(Fs::listFiles(QStringLiteral("c:\\M\\"), QStringLiteral("*.mdl"), true),
              QStringList({".hidden.mdl", "A.mdl", "b.mdl", "c.MDL"}));
+}
+
+void TestPlatform::listFilesMatchesAsThePatternsDo_data()
+{
+    QTest::addColumn<QString>("patterns");
+    QTest::newRow("one ending") << "*.que";
+    QTest::newRow("two endings") << "*.set;*.QUE";
+    QTest::newRow("ending and criterion") << "*.que;b*.set";
+    QTest::newRow("every file") << "*.*";
+    QTest::newRow("question mark in the ending") << "*.s?t";
+}
+
+void TestPlatform::listFilesMatchesAsThePatternsDo()
+{
+    QFETCH(QString, patterns);
+    TestPrefix p;
+    const QStringList all = {u"a.set"_qs, u"B.SET"_qs, u"batch.que"_qs, u"ALT.QUE"_qs, u"Über.Que"_qs,
+                             u"que"_qs,   u"x.quee"_qs, u"y.sat"_qs,     u"noque"_qs};
+    for (const QString &n : all)
+        p.write(QStringLiteral("c/liste/") + n, "x");
+    QStringList expected;
+    for (const QString &n : all)
+        if (Fs::matchesPattern(n, patterns))
+            expected << n;
+    QStringList listed = Fs::listFiles(QStringLiteral("c:\\liste"), patterns, false);
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(listed, expected);
+    QVERIFY(!listed.isEmpty());
 }
 
 void TestPlatform::listedHostNamesStatLikeTheNames()
