@@ -7,6 +7,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/InputProbe.h"
+#include "platform/ShownText.h"
 #include "platform/Win1252.h"
 
 #include <QSet>
@@ -120,10 +121,11 @@ QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLi
     q.outcome = Outcome::Saved;
     // The pane shows the whole queue when it is small enough to show; otherwise the new lines.
     bool truncated = false;
-    const Fs::ReadResult shown = Fs::readHead(path, QueueText::maxShownBytes, &truncated);
-    if (shown.status == Fs::ReadStatus::Ok && !truncated) {
+    const Fs::ReadResult shown = Fs::readHead(path, ShownText::maxBytes, &truncated);
+    if (shown.status == Fs::ReadStatus::Ok && !truncated &&
+        ShownText::longestLine(TextLines::withoutByteOrderMark(shown.bytes)) <= ShownText::maxLine) {
         const QString text = QueueText::decode(shown.bytes);
-        if (QueueText::longestLine(text) <= QueueText::maxShownLine && text.endsWith(newLines)) {
+        if (text.endsWith(newLines)) {
             q.text = text;
             q.newStart = text.size() - newLines.size();
             return q;
@@ -146,19 +148,6 @@ namespace QueueText
 QString decode(const QByteArray &bytes)
 {
     return Win1252::decode(TextLines::withoutByteOrderMark(bytes));
-}
-
-qsizetype longestLine(QStringView text)
-{
-    qsizetype longest = 0, current = 0;
-    for (QChar c : text) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            current = 0;
-        } else if (++current > longest) {
-            longest = current;
-        }
-    }
-    return longest;
 }
 
 qsizetype countEntries(const QString &queuePath)

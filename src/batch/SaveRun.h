@@ -56,12 +56,8 @@ struct QueueAppend {
 
 // Queue text as the panes show it.
 namespace QueueText {
-// More than this is not shown in a pane: laying out the text would hold up the window.
-constexpr qint64 maxShownBytes = 4 * 1024 * 1024;
-constexpr qsizetype maxShownLine = 10000;
 // Windows-1252 without a leading UTF-8 byte-order mark.
 QString decode(const QByteArray &bytes);
-qsizetype longestLine(QStringView text);
 // The entries (lines that are not blank) of batch.que; -1 when it is missing or unreadable,
 // -2 when it is too large to count quickly.
 qsizetype countEntries(const QString &queuePath);

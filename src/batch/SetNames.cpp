@@ -27,11 +27,10 @@ QString modelStem(const QString &entry)
 {
     if (entry.size() <= 4)
         return {};
-    const QStringView extension = QStringView(entry).right(4);
     if (endingOccursOnce(entry))
         return entry.left(entry.size() - 4).toLower();
     QString stem = entry;
-    stem.remove(extension.toString(), Qt::CaseSensitive);
+    stem.remove(entry.right(4), Qt::CaseSensitive);
     return stem.toLower();
 }
 
@@ -39,13 +38,8 @@ QString setName(const QString &entry)
 {
     if (entry.size() <= 4)
         return QStringLiteral(".set");
-    if (endingOccursOnce(entry)) {
-        QString name;
-        name.reserve(entry.size());
-        name.append(QStringView(entry).left(entry.size() - 4));
-        name.append(QLatin1String(".set"));
-        return name;
-    }
+    if (endingOccursOnce(entry))
+        return entry.left(entry.size() - 4) + QLatin1String(".set");
     QString name = entry;
     name.replace(entry.right(4), QStringLiteral(".set"), Qt::CaseSensitive);
     return name;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
@@ -147,10 +148,10 @@ void MainWindow::followQueue()
             .compare(Fs::listFolderText(state.batchFolder), Qt::CaseInsensitive) == 0) {
         // The set list follows, keeping what the user selected in it.
         const std::vector<bool> flags = setList->selectionFlags();
-        QStringList chosen;
+        QSet<QString> chosen;
         for (int i = 0; i < setList->listCount(); ++i)
             if (flags[i])
-                chosen << setList->list(i);
+                chosen.insert(setList->list(i));
         setList->refresh();
         for (int i = 0; i < setList->listCount(); ++i)
             if (chosen.contains(setList->list(i)))
@@ -234,9 +235,9 @@ void MainWindow::dropModels(const QStringList &hostPaths)
         todayBox->setChecked(false);
         daysBackBox->setChecked(false);
     }
-    QStringList names;
+    QSet<QString> names;
     for (const QString &p : hostPaths)
-        names << QFileInfo(p).fileName();
+        names.insert(QFileInfo(p).fileName());
     const auto positions = [&] {
         std::vector<int> found;
         for (int i = 0; i < modelList->listCount(); ++i)

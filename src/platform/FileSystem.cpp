@@ -702,9 +702,9 @@ std::vector<FileStat> statFiles(const QString &folder, const QStringList &names,
     const int dirFd = ::open(QFile::encodeName(host).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return out;
+    const bool known = hostNames && hostNames->size() == names.size();
     for (qsizetype i = 0; i < names.size(); ++i) {
         struct statx st;
-        const bool known = hostNames && hostNames->size() == names.size();
         if (::statx(dirFd, known ? hostNames->at(i) : QFile::encodeName(names[i]).constData(), 0,
                     STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_CTIME, &st) != 0 ||
             !S_ISREG(st.stx_mode))

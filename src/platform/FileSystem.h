@@ -105,7 +105,6 @@ struct Entry {
     QDateTime created;
 };
 
-// What one stat of a file tells, times in seconds since the epoch.
 // The names of a listing in the host file system's own bytes, each ended by a zero, so that a
 // later stat of each name need not encode it again. Empty where the host names files in UTF-16.
 class HostNames
@@ -121,6 +120,7 @@ private:
     std::vector<qsizetype> m_starts;
 };
 
+// What one stat of a file tells, times in seconds since the epoch.
 struct FileStat {
     bool ok = false;
     qint64 size = -1;

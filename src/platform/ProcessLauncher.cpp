@@ -118,8 +118,8 @@ bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure)
     QByteArray head;
     if (f.open(QIODevice::ReadOnly))
         head = f.read(4);
-    const bool native = fi.isExecutable() && (head.startsWith("#!") || head.startsWith("\x7f"
-                                                                                       "ELF"));
+    const bool elf = head.startsWith("\x7f" "ELF");
+    const bool native = fi.isExecutable() && (head.startsWith("#!") || elf);
     if (!native) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())

@@ -56,12 +56,8 @@ TextPane::LoadStatus TextPane::readFile(const QString &path, QString *text)
     }
     if (r.bytes.contains('\0'))
         return LoadStatus::NotText;
-    qsizetype run = 0;
-    for (const char c : r.bytes) {
-        run = (c == '\n' || c == '\r') ? 0 : run + 1;
-        if (run > maxLineLength)
-            return LoadStatus::LineTooLong;
-    }
+    if (ShownText::longestLine(r.bytes) > maxLineLength)
+        return LoadStatus::LineTooLong;
     *text = Win1252::decode(r.bytes);
     return LoadStatus::Ok;
 }

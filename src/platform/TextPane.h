@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "ShownText.h"
 
 #include <QPlainTextEdit>
 
@@ -31,8 +32,8 @@ public:
 
     // Files larger than this, or with a longer line, are not loaded into a pane: laying them
     // out would hold up the window for seconds to minutes.
-    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
-    static constexpr qsizetype maxLineLength = 10000;
+    static constexpr qint64 maxFileBytes = ShownText::maxBytes;
+    static constexpr qsizetype maxLineLength = ShownText::maxLine;
 
 private:
     qsizetype toDocument(qsizetype textPos) const;
