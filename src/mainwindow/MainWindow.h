@@ -224,6 +224,8 @@ private:
     bool m_setPaneShowsQueueStatus = false;
     // True while the set pane shows batch.que itself.
     bool m_setPaneShowsQueue = false;
+    // True while setListTypeToggled sets the boxes itself.
+    bool m_settingListType = false;
     // The queue as last seen by followQueue: its entries (-1: missing) and when it changed.
     qsizetype m_queueEntries = -1;
     QString m_queueStamp;

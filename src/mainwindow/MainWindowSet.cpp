@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace
 {
@@ -37,20 +38,22 @@ void MainWindow::setSetPaneText(const QString &text)
 
 void MainWindow::setListTypeToggled(QCheckBox *box)
 {
-    // The boxes clear each other, nested; the set list is read once for all of it.
+    // The boxes clear each other; the call that checked a box lists the folder once for all of
+    // it, so the boxes it clears change nothing of their own.
+    if (m_settingListType)
+        return;
+    const QScopedValueRollback guard(m_settingListType, true);
     const DriveMap::Batch batch;
     const std::array<QCheckBox *, 3> boxes = {textFilesBox, queueFilesBox, setFilesBox};
     if (box->isChecked()) {
         for (QCheckBox *other : boxes)
             if (other != box)
                 other->setChecked(false);
-        if (box == textFilesBox) {
-            setList->setPath(textFolder(state.batchFolder));
-            setList->setPattern(QStringLiteral("*.bat;*.txt;*.out;*.log"));
-        } else {
-            setList->setPath(state.batchFolder);
-            setList->setPattern(box == setFilesBox ? QStringLiteral("*.set") : QStringLiteral("*.que"));
-        }
+        if (box == textFilesBox)
+            setList->setPathAndPattern(textFolder(state.batchFolder), QStringLiteral("*.bat;*.txt;*.out;*.log"));
+        else
+            setList->setPathAndPattern(state.batchFolder,
+                                       box == setFilesBox ? QStringLiteral("*.set") : QStringLiteral("*.que"));
     } else if (std::none_of(boxes.begin(), boxes.end(), [](QCheckBox *b) { return b->isChecked(); })) {
         setList->setPattern(QStringLiteral("*.*"));
     }

@@ -33,6 +33,16 @@ void FileListBox::setPattern(const QString &pattern)
     refresh();
 }
 
+bool FileListBox::setPathAndPattern(const QString &folder, const QString &pattern)
+{
+    const bool exists = Fs::folderExists(folder);
+    if (exists)
+        m_path = Fs::listFolderText(folder);
+    m_pattern = pattern;
+    refresh();
+    return exists;
+}
+
 QString FileListBox::list(int i) const
 {
     return i >= 0 && i < m_names.size() ? m_names[i] : QString();

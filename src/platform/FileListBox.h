@@ -24,6 +24,8 @@ public:
     QString path() const { return m_path; }
     // One or more patterns separated by ";"; re-reads the folder.
     void setPattern(const QString &pattern);
+    // Both at once, reading the folder once; the pattern is taken even where the folder is refused.
+    bool setPathAndPattern(const QString &folder, const QString &pattern);
     QString pattern() const { return m_pattern; }
     void setShowHidden(bool show) { m_showHidden = show; }
 

@@ -23,7 +23,7 @@ bool isAscii(const char *bytes, size_t length)
     return true;
 }
 
-size_t hashOf(const char *bytes, size_t length)
+uint64_t hashOf(const char *bytes, size_t length)
 {
     uint64_t h = 14695981039346656037ull;
     for (size_t i = 0; i < length; ++i) {
@@ -34,7 +34,7 @@ size_t hashOf(const char *bytes, size_t length)
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
-    return size_t(h);
+    return h;
 }
 
 char asciiLower(char c)
@@ -124,14 +124,17 @@ QString NameIndex::nameOf(const Item &item) const
     return QFile::decodeName(QByteArray::fromRawData(m_names.constData() + item.nameStart, item.nameLength));
 }
 
-size_t NameIndex::slotOf(const char *key, size_t length, size_t hash) const
+size_t NameIndex::slotOf(const char *key, size_t length, uint64_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const int32_t at = m_slots[i];
-        if (at < 0)
+    const uint64_t tag = hash & ~uint64_t(0xffffffffu);
+    for (size_t i = size_t(hash >> 32) & mask;; i = (i + 1) & mask) {
+        const uint64_t value = m_slots[i];
+        if (value == 0)
             return i;
-        const Item &item = m_items[size_t(at)];
+        if ((value & ~uint64_t(0xffffffffu)) != tag)
+            continue;
+        const Item &item = m_items[size_t(itemAt(i))];
         // A removed name stays in its slot so that the names after it are still found.
         if (!item.removed && item.keyLength == length &&
             std::memcmp(m_names.constData() + item.keyStart, key, length) == 0)
@@ -141,13 +144,17 @@ size_t NameIndex::slotOf(const char *key, size_t length, size_t hash) const
 
 void NameIndex::grow()
 {
-    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
-    for (size_t n = 0; n < m_items.size(); ++n) {
-        const Item &item = m_items[n];
-        if (item.removed)
+    std::vector<uint64_t> old(std::max<size_t>(64, m_slots.size() * 2), 0);
+    old.swap(m_slots);
+    // Each name keeps its hash in its old slot: moved without reading the name again.
+    const size_t mask = m_slots.size() - 1;
+    for (const uint64_t value : old) {
+        if (value == 0 || m_items[size_t(value & 0xffffffffu) - 1].removed)
             continue;
-        const char *key = m_names.constData() + item.keyStart;
-        m_slots[slotOf(key, item.keyLength, hashOf(key, item.keyLength))] = int32_t(n);
+        size_t i = size_t(value >> 32) & mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = value;
     }
 }
 
@@ -167,9 +174,10 @@ void NameIndex::add(const char *hostName, size_t length, DriveMap::Kind kind)
         keyStart = nameStart;
     }
     const char *key = m_names.constData() + keyStart;
-    const size_t slot = slotOf(key, keyLength, hashOf(key, keyLength));
-    if (m_slots[slot] >= 0) {
-        Item &there = m_items[size_t(m_slots[slot])];
+    const uint64_t h = hashOf(key, keyLength);
+    const size_t slot = slotOf(key, keyLength, h);
+    if (itemAt(slot) >= 0) {
+        Item &there = m_items[size_t(itemAt(slot))];
         const bool earlier =
             isAscii(hostName, length) && isAscii(m_names.constData() + there.nameStart, there.nameLength)
                 ? std::string_view(hostName, length) <
@@ -185,7 +193,7 @@ void NameIndex::add(const char *hostName, size_t length, DriveMap::Kind kind)
         }
         return;
     }
-    m_slots[slot] = int32_t(m_items.size());
+    m_slots[slot] = slotValue(h, m_items.size());
     m_items.push_back({uint32_t(nameStart), uint32_t(length), uint32_t(keyStart), uint32_t(keyLength), kind, false});
     ++m_count;
 }
@@ -205,9 +213,9 @@ void NameIndex::remove(const QString &name)
     Key key;
     keyOf(name, &key);
     const size_t slot = slotOf(key.constData(), size_t(key.size()), hashOf(key.constData(), size_t(key.size())));
-    if (m_slots[slot] < 0)
+    if (itemAt(slot) < 0)
         return;
-    m_items[size_t(m_slots[slot])].removed = true;
+    m_items[size_t(itemAt(slot))].removed = true;
     --m_count;
 }
 
@@ -218,9 +226,9 @@ std::optional<NameIndex::Found> NameIndex::find(const QString &name) const
     Key key;
     const bool ascii = keyOf(name, &key);
     const size_t slot = slotOf(key.constData(), size_t(key.size()), hashOf(key.constData(), size_t(key.size())));
-    if (m_slots[slot] < 0)
+    if (itemAt(slot) < 0)
         return std::nullopt;
-    const Item &item = m_items[size_t(m_slots[slot])];
+    const Item &item = m_items[size_t(itemAt(slot))];
     // The name as asked for is usually the one there, and needs no decoding.
     if (ascii && item.nameLength == size_t(name.size())) {
         const char *raw = m_names.constData() + item.nameStart;

@@ -45,7 +45,10 @@ private:
     QByteArray m_names;
     QByteArray m_keys;
     std::vector<Item> m_items;
-    std::vector<int32_t> m_slots; // -1 empty, else an index into m_items
+    // 0 empty, else the upper half of the key's hash (which also picks the slot) above the item's
+    // index + 1: a probe that meets another name's slot moves on without reading that name (a
+    // cache miss each), and growing moves the slots without hashing the names again.
+    std::vector<uint64_t> m_slots;
     qsizetype m_count = 0;
 
     static void keyOf(const char *hostName, size_t length, QByteArray *key);
@@ -54,6 +57,9 @@ private:
     static bool keyOf(const QString &name, Key *key);
     QString nameOf(const Item &item) const;
     // The slot that holds the key's item, or the empty slot where it belongs.
-    size_t slotOf(const char *key, size_t length, size_t hash) const;
+    size_t slotOf(const char *key, size_t length, uint64_t hash) const;
+    // The index of the item in a slot, or -1 for an empty slot.
+    qsizetype itemAt(size_t slot) const { return qsizetype(m_slots[slot] & 0xffffffffu) - 1; }
+    static uint64_t slotValue(uint64_t hash, size_t item) { return (hash & ~uint64_t(0xffffffffu)) | (item + 1); }
     void grow();
 };
