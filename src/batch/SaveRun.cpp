@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <deque>
+
 SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::function<void(int)> &progress)
 {
     Result r;
@@ -35,6 +37,29 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
         }
         return suffix;
     };
+    // The set files are written behind the loop (see writeLater); what became of each is
+    // taken in order, with the queue line and set file name kept for it until then.
+    struct Written {
+        QString queueLine;
+        QString setFile;
+    };
+    std::deque<Written> writing;
+    const auto takeWritten = [&](bool wait) {
+        sets.collectWritten(
+            [&](bool ok) {
+                const Written w = std::move(writing.front());
+                writing.pop_front();
+                if (ok) {
+                    r.newLines += w.queueLine;
+                    ++r.count;
+                    ++r.written;
+                } else {
+                    // Topas would stop on a queued set file that is not there.
+                    r.failed.append(w.setFile);
+                }
+            },
+            wait);
+    };
     int shown = -1;
     if (n > 0 && progress) {
         shown = SetNames::progressPercent(0, n);
@@ -43,6 +68,8 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     for (int i = 0; i < n; ++i) {
         if (in.isSelected(i)) {
             if (probe.inputPending()) {
+                // What was handed over before the question is written, as if one by one.
+                takeWritten(true);
                 r.cancelled = true;
                 return r;
             }
@@ -73,15 +100,10 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                     r.newLines += queueLine;
                     ++r.count;
                 } else {
-                    if (sets.write(names.setStem + QStringLiteral(".set"),
-                                   SetFile::bytes(names, in.options, locale, clock.now()))) {
-                        r.newLines += queueLine;
-                        ++r.count;
-                        ++r.written;
-                    } else {
-                        // Topas would stop on a queued set file that is not there.
-                        r.failed.append(names.setStem + QStringLiteral(".set"));
-                    }
+                    const QString setFile = names.setStem + QStringLiteral(".set");
+                    writing.push_back({queueLine, setFile});
+                    sets.writeLater(setFile, SetFile::bytes(names, in.options, locale, clock.now()));
+                    takeWritten(false);
                 }
             }
         }
@@ -91,6 +113,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
             progress(p);
         }
     }
+    takeWritten(true);
     return r;
 }
 

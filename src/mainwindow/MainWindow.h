@@ -19,6 +19,7 @@ class QPushButton;
 class QFileSystemWatcher;
 class QTimer;
 class FileListBox;
+class NameWatch;
 class TextPane;
 class FolderDialog;
 class RenderOptionsDialog;
@@ -229,7 +230,8 @@ private:
     // The queue as last seen by followQueue: its entries (-1: missing) and when it changed.
     qsizetype m_queueEntries = -1;
     QString m_queueStamp;
-    QFileSystemWatcher *m_queueWatcher = nullptr;
+    QFileSystemWatcher *m_queueWatcher = nullptr; // the queue file
+    NameWatch *m_folderWatch = nullptr;           // the batch folder, for the queue's name
     QTimer *m_queueSettle = nullptr;
     // Watches the batch folder, taking the queue as it is now as seen (also after the program's
     // own changes to it).

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/InputProbe.h"
 #include "platform/LinePane.h"
+#include "platform/NameWatch.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -91,13 +92,13 @@ void MainWindow::watchBatchFolder()
 {
     if (!m_queueWatcher) {
         m_queueWatcher = new QFileSystemWatcher(this);
+        m_folderWatch = new NameWatch(this);
         // Changes come in bursts (a copy, then a rename): one look after they settle.
         m_queueSettle = new QTimer(this);
         m_queueSettle->setSingleShot(true);
         m_queueSettle->setInterval(150);
         connect(m_queueSettle, &QTimer::timeout, this, &MainWindow::followQueue);
-        connect(m_queueWatcher, &QFileSystemWatcher::directoryChanged, m_queueSettle,
-                qOverload<>(&QTimer::start));
+        connect(m_folderWatch, &NameWatch::changed, m_queueSettle, qOverload<>(&QTimer::start));
         connect(m_queueWatcher, &QFileSystemWatcher::fileChanged, m_queueSettle, qOverload<>(&QTimer::start));
         // Where the file system sends no events (a network share), a slow look of its own.
         auto *poll = new QTimer(this);
@@ -106,17 +107,13 @@ void MainWindow::watchBatchFolder()
         poll->start();
     }
     const QString folder = DriveMap::toHost(state.batchFolder);
-    const bool watchFolder = !folder.isEmpty() && QFileInfo(folder).isDir();
-    // Watching a folder costs the kernel a walk over every name in it: a folder already
-    // watched stays so. The queue is watched anew, since a replace makes it another file.
-    QStringList dropped = m_queueWatcher->files();
-    for (const QString &d : m_queueWatcher->directories())
-        if (!watchFolder || d != folder)
-            dropped << d;
-    if (!dropped.isEmpty())
-        m_queueWatcher->removePaths(dropped);
-    if (watchFolder && !m_queueWatcher->directories().contains(folder))
-        m_queueWatcher->addPath(folder);
+    // The folder tells when the queue appears, leaves or is replaced by a rename; the queue file
+    // itself when it is written in place. A replaced queue is another file: watched anew.
+    m_folderWatch->watch(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString(),
+                         QStringLiteral("batch.que"));
+    const QStringList files = m_queueWatcher->files();
+    if (!files.isEmpty())
+        m_queueWatcher->removePaths(files);
     const QString queue = DriveMap::toHost(queuePath());
     if (!queue.isEmpty() && QFileInfo(queue).isFile())
         m_queueWatcher->addPath(queue);

@@ -50,10 +50,11 @@ void MainWindow::setListTypeToggled(QCheckBox *box)
             if (other != box)
                 other->setChecked(false);
         if (box == textFilesBox)
-            setList->setPathAndPattern(textFolder(state.batchFolder), QStringLiteral("*.bat;*.txt;*.out;*.log"));
+            setList->setPathAndPattern(textFolder(state.batchFolder),
+                                       QStringLiteral("*.bat;*.txt;*.out;*.log"));
         else
-            setList->setPathAndPattern(state.batchFolder,
-                                       box == setFilesBox ? QStringLiteral("*.set") : QStringLiteral("*.que"));
+            setList->setPathAndPattern(state.batchFolder, box == setFilesBox ? QStringLiteral("*.set")
+                                                                             : QStringLiteral("*.que"));
     } else if (std::none_of(boxes.begin(), boxes.end(), [](QCheckBox *b) { return b->isChecked(); })) {
         setList->setPattern(QStringLiteral("*.*"));
     }

@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <mutex>
 #include <numeric>
 #include <string_view>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <QCoreApplication>
@@ -75,7 +79,8 @@ Version versionOf(const QString &host)
 // removed: it would look like a job and make later runs avoid its name.
 bool writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes)
 {
-    const int fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     const char *data = bytes.constData();
@@ -430,6 +435,104 @@ struct FolderFiles::Listing {
     NameIndex names;
 };
 
+// The writes handed over to the folder's thread, and what became of them. The thread takes
+// all waiting writes at once and says how they ended at once: a lock per file would cost the
+// two sides more waiting on each other than the writes themselves.
+struct FolderFiles::Writer {
+    struct Job {
+        QByteArray host;
+        QByteArray bytes;
+        bool refused = false;
+    };
+    // What the asking side remembers of a write until it has ended.
+    struct HandedOver {
+        QByteArray host;
+        bool added = false; // the name joined the listing when it was handed over
+    };
+    // Enough to keep the thread busy; few enough that a cancelled run waits for no more than a
+    // moment, and that little memory is held.
+    static constexpr size_t maxWaiting = 64;
+
+    // The asking side's alone.
+    std::deque<HandedOver> handedOver;
+    std::vector<bool> endedHere;
+
+    std::mutex mutex;
+    std::condition_variable wake; // the thread: work has come, or the end
+    std::condition_variable room; // the asking side: room for more, or everything written
+    std::vector<Job> waiting;
+    std::vector<bool> ended;
+    bool writing = false;
+    bool stop = false;
+    std::thread thread;
+
+    void run(int folderFd)
+    {
+        std::vector<Job> batch;
+        std::vector<bool> results;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !waiting.empty(); });
+            if (waiting.empty())
+                return;
+            batch.swap(waiting);
+            writing = true;
+            lock.unlock();
+            room.notify_one();
+            for (Job &job : batch) {
+#ifdef Q_OS_UNIX
+                results.push_back(!job.refused && writeWholeAt(folderFd, job.host, job.bytes));
+#else
+                Q_UNUSED(folderFd);
+                results.push_back(false);
+#endif
+            }
+            batch.clear();
+            lock.lock();
+            writing = false;
+            ended.insert(ended.end(), results.begin(), results.end());
+            results.clear();
+            room.notify_one();
+        }
+    }
+
+    // Also takes over what has ended meanwhile, under the same lock.
+    void handOver(Job job)
+    {
+        std::unique_lock lock(mutex);
+        room.wait(lock, [this] { return waiting.size() < maxWaiting; });
+        waiting.push_back(std::move(job));
+        takeEnded();
+        lock.unlock();
+        wake.notify_one();
+    }
+
+    void waitForAll()
+    {
+        std::unique_lock lock(mutex);
+        room.wait(lock, [this] { return waiting.empty() && !writing; });
+        takeEnded();
+    }
+
+    void takeEnded()
+    {
+        endedHere.insert(endedHere.end(), ended.begin(), ended.end());
+        ended.clear();
+    }
+
+    ~Writer()
+    {
+        if (!thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+};
+
 FolderFiles::FolderFiles(const QString &folder) : m_folder(folder)
 {
 #ifdef Q_OS_UNIX
@@ -445,6 +548,9 @@ FolderFiles::FolderFiles(const QString &folder) : m_folder(folder)
 
 FolderFiles::~FolderFiles()
 {
+    if (m_writer)
+        collectWritten({}, true);
+    m_writer.reset();
 #ifdef Q_OS_UNIX
     if (m_fd >= 0)
         ::close(m_fd);
@@ -467,7 +573,7 @@ std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
         // Another spelling answers only where the exact name is not there.
         struct stat st;
         if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            return Entry{name, S_ISLNK(st.st_mode) ? DriveMap::Kind::Unknown
+            return Entry{name, S_ISLNK(st.st_mode)   ? DriveMap::Kind::Unknown
                                : S_ISREG(st.st_mode) ? DriveMap::Kind::File
                                : S_ISDIR(st.st_mode) ? DriveMap::Kind::Folder
                                                      : DriveMap::Kind::Unknown};
@@ -515,6 +621,64 @@ bool FolderFiles::write(const QString &name, const QByteArray &bytes)
 #else
     return false;
 #endif
+}
+
+void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
+{
+    if (!m_writer)
+        m_writer = std::make_unique<Writer>();
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0 && !m_writer->thread.joinable()) {
+        try {
+            m_writer->thread = std::thread([w = m_writer.get(), fd = m_fd] { w->run(fd); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the writes are done here.
+        }
+    }
+    if (m_writer->thread.joinable()) {
+        Writer::Job job;
+        Writer::HandedOver handed;
+        // The hook is asked here, in the order of the writes, as write() asks it.
+        job.refused = g_fault && faulty(Op::Write, m_folder + name);
+        if (!job.refused) {
+            const std::optional<Entry> e = find(name);
+            handed.host = QFile::encodeName(e ? e->name : name);
+            // Later names are chosen as if the write had already happened.
+            if (!e) {
+                m_listing->names.add(handed.host.constData(), size_t(handed.host.size()),
+                                     DriveMap::Kind::File);
+                handed.added = true;
+            }
+            job.host = handed.host;
+            job.bytes = bytes;
+        }
+        m_writer->handedOver.push_back(std::move(handed));
+        m_writer->handOver(std::move(job));
+        return;
+    }
+#endif
+    const bool ok = write(name, bytes);
+    m_writer->handedOver.emplace_back();
+    m_writer->endedHere.push_back(ok);
+}
+
+void FolderFiles::collectWritten(const std::function<void(bool written)> &ended, bool wait)
+{
+    if (!m_writer)
+        return;
+    if (wait && m_writer->thread.joinable())
+        m_writer->waitForAll();
+    for (const bool ok : m_writer->endedHere) {
+        const Writer::HandedOver handed = std::move(m_writer->handedOver.front());
+        m_writer->handedOver.pop_front();
+        if (ok && m_writer->thread.joinable())
+            m_changed = true;
+        else if (handed.added)
+            m_listing->names.remove(QFile::decodeName(handed.host));
+        if (ended)
+            ended(ok);
+    }
+    m_writer->endedHere.clear();
 }
 
 bool writeFileAtomic(const QString &path, const QByteArray &bytes)
@@ -798,7 +962,8 @@ bool matchesPattern(const QString &name, const QString &patterns)
     return matchesLowered(lowered, DriveMap::lowerKey(name));
 }
 
-QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden, HostNames *hostNames)
+QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden,
+                      HostNames *hostNames)
 {
     const QString host = folderHost(folder);
     if (host.isEmpty())
@@ -865,7 +1030,8 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
         if (take(name) && hostNames) {
             // A name the file system's encoding cannot carry back is asked about as the program
             // spells it, as everywhere else: it stays the file that cannot be read.
-            const bool roundTrip = !name.contains(QChar::ReplacementCharacter) || QFile::encodeName(name) == raw;
+            const bool roundTrip =
+                !name.contains(QChar::ReplacementCharacter) || QFile::encodeName(name) == raw;
             if (roundTrip)
                 raws.append(raw);
             else
@@ -907,10 +1073,11 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
         quint64 prefix = 0;
         for (qsizetype c = common; c < common + 4; ++c)
             prefix = (prefix << 16) | (c < k.size() ? k[c].unicode() : 0u);
-        items.push_back(
-            {prefix, std::u16string_view(reinterpret_cast<const char16_t *>(k.utf16()), size_t(k.size())),
-             std::u16string_view(reinterpret_cast<const char16_t *>(names[i].utf16()), size_t(names[i].size())),
-             i});
+        items.push_back({prefix,
+                         std::u16string_view(reinterpret_cast<const char16_t *>(k.utf16()), size_t(k.size())),
+                         std::u16string_view(reinterpret_cast<const char16_t *>(names[i].utf16()),
+                                             size_t(names[i].size())),
+                         i});
     }
     std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
         if (a.prefix != b.prefix)

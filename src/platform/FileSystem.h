@@ -11,7 +11,8 @@
 #include <vector>
 
 // Every file operation of the program, on Windows path texts (see DriveMap).
-namespace Fs {
+namespace Fs
+{
 
 bool fileExists(const QString &path);
 // A folder path with or without its final "\".
@@ -70,15 +71,25 @@ public:
     bool exists(const QString &name);
     // As writeFile(folder + name, bytes).
     bool write(const QString &name, const QByteArray &bytes);
+    // As write, done by a thread of the folder's own in the order handed over; returns at once
+    // unless many writes wait. The system calls of one file cost about what working out the
+    // next one costs, and the two overlap on a second core. Until the write is said to have
+    // failed, the name counts as there.
+    void writeLater(const QString &name, const QByteArray &bytes);
+    // Says for each write handed over and ended since the last call, in order, whether it
+    // worked; with `wait` it first waits until every write handed over has ended.
+    void collectWritten(const std::function<void(bool written)> &ended, bool wait);
 
 private:
     struct Entry;
     struct Listing;
+    struct Writer;
     QString m_folder;
     QString m_host;
     int m_fd = -1;
     bool m_changed = false;
     std::unique_ptr<Listing> m_listing;
+    std::unique_ptr<Writer> m_writer;
     std::optional<Entry> find(const QString &name);
 };
 

@@ -168,8 +168,8 @@ void NameIndex::add(const char *hostName, size_t length, DriveMap::Kind kind)
     qsizetype keyStart = nameStart + qsizetype(length);
     size_t keyLength = size_t(m_names.size() - keyStart);
     // Most names are their own key: the copy is dropped again.
-    if (keyLength == length && std::memcmp(m_names.constData() + nameStart, m_names.constData() + keyStart,
-                                           length) == 0) {
+    if (keyLength == length &&
+        std::memcmp(m_names.constData() + nameStart, m_names.constData() + keyStart, length) == 0) {
         m_names.truncate(keyStart);
         keyStart = nameStart;
     }
@@ -194,7 +194,8 @@ void NameIndex::add(const char *hostName, size_t length, DriveMap::Kind kind)
         return;
     }
     m_slots[slot] = slotValue(h, m_items.size());
-    m_items.push_back({uint32_t(nameStart), uint32_t(length), uint32_t(keyStart), uint32_t(keyLength), kind, false});
+    m_items.push_back(
+        {uint32_t(nameStart), uint32_t(length), uint32_t(keyStart), uint32_t(keyLength), kind, false});
     ++m_count;
 }
 
@@ -212,7 +213,8 @@ void NameIndex::remove(const QString &name)
         return;
     Key key;
     keyOf(name, &key);
-    const size_t slot = slotOf(key.constData(), size_t(key.size()), hashOf(key.constData(), size_t(key.size())));
+    const size_t slot =
+        slotOf(key.constData(), size_t(key.size()), hashOf(key.constData(), size_t(key.size())));
     if (itemAt(slot) < 0)
         return;
     m_items[size_t(itemAt(slot))].removed = true;
@@ -225,7 +227,8 @@ std::optional<NameIndex::Found> NameIndex::find(const QString &name) const
         return std::nullopt;
     Key key;
     const bool ascii = keyOf(name, &key);
-    const size_t slot = slotOf(key.constData(), size_t(key.size()), hashOf(key.constData(), size_t(key.size())));
+    const size_t slot =
+        slotOf(key.constData(), size_t(key.size()), hashOf(key.constData(), size_t(key.size())));
     if (itemAt(slot) < 0)
         return std::nullopt;
     const Item &item = m_items[size_t(itemAt(slot))];

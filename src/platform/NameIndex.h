@@ -60,6 +60,9 @@ private:
     size_t slotOf(const char *key, size_t length, uint64_t hash) const;
     // The index of the item in a slot, or -1 for an empty slot.
     qsizetype itemAt(size_t slot) const { return qsizetype(m_slots[slot] & 0xffffffffu) - 1; }
-    static uint64_t slotValue(uint64_t hash, size_t item) { return (hash & ~uint64_t(0xffffffffu)) | (item + 1); }
+    static uint64_t slotValue(uint64_t hash, size_t item)
+    {
+        return (hash & ~uint64_t(0xffffffffu)) | (item + 1);
+    }
     void grow();
 };

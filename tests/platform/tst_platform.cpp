@@ -3,10 +3,15 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/NameIndex.h"
+#include "platform/NameWatch.h"
 #include "platform/Win1252.h"
 
 #include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -37,8 +42,11 @@ private slots:
     void listedHostNamesStatLikeTheNames();
     void folderFilesAnswerAsPathTexts_data();
     void folderFilesAnswerAsPathTexts();
+    void writesLaterEndInOrder();
     void nameIndexFindsNamesIgnoringCase_data();
     void nameIndexFindsNamesIgnoringCase();
+    void nameWatchSaysWhenTheNameComesOrGoes_data();
+    void nameWatchSaysWhenTheNameComesOrGoes();
     void win1252RoundTripLosesNoByte();
     void win1252Umlauts();
 };
@@ -273,7 +281,7 @@ void TestPlatform::listFilesMatchesAsThePatternsDo()
 {
     QFETCH(QString, patterns);
     TestPrefix p;
-    const QStringList all = {u"a.set"_qs, u"B.SET"_qs, u"batch.que"_qs, u"ALT.QUE"_qs, u"Über.Que"_qs,
+    const QStringList all = {u"a.set"_qs, u"B.SET"_qs,  u"batch.que"_qs, u"ALT.QUE"_qs, u"Über.Que"_qs,
                              u"que"_qs,   u"x.quee"_qs, u"y.sat"_qs,     u"noque"_qs};
     for (const QString &n : all)
         p.write(QStringLiteral("c/liste/") + n, "x");
@@ -295,11 +303,13 @@ void TestPlatform::listedHostNamesStatLikeTheNames()
         p.write(QStringLiteral("c/m/") + QString::fromUtf8(n), QByteArray(int(qstrlen(n)), 'x'));
 #ifdef Q_OS_UNIX
     // Bytes that are no UTF-8: the program's spelling of the name finds no file.
-    const QByteArray foreign = QFile::encodeName(p.host(QStringLiteral("c/m/"))) + "K\xfc" "che.mdl";
+    const QByteArray foreign = QFile::encodeName(p.host(QStringLiteral("c/m/"))) + "K\xfc"
+                                                                                   "che.mdl";
     QVERIFY(::close(::open(foreign.constData(), O_WRONLY | O_CREAT, 0644)) == 0);
 #endif
     Fs::HostNames hostNames;
-    const QStringList names = Fs::listFiles(QStringLiteral("c:\\m"), QStringLiteral("*.mdl"), false, &hostNames);
+    const QStringList names =
+        Fs::listFiles(QStringLiteral("c:\\m"), QStringLiteral("*.mdl"), false, &hostNames);
     QCOMPARE(Fs::listFiles(QStringLiteral("c:\\m"), QStringLiteral("*.mdl"), false), names);
 #ifdef Q_OS_UNIX
     QCOMPARE(hostNames.size(), names.size());
@@ -360,6 +370,50 @@ void TestPlatform::folderFilesAnswerAsPathTexts()
         QVERIFY(files.exists(name));
     }
     QCOMPARE(p.read(QStringLiteral("c/batch/fehlt")), QByteArray());
+    // Handed to the folder's thread, a write ends the same way.
+    Fs::FolderFiles later(folder);
+    QList<bool> ended;
+    later.writeLater(name, "neu2");
+    later.collectWritten([&ended](bool ok) { ended << ok; }, true);
+    QCOMPARE(ended, QList<bool>{!writtenAs.isEmpty()});
+    if (!writtenAs.isEmpty())
+        QCOMPARE(p.read(QStringLiteral("c/batch/") + writtenAs), QByteArray("neu2"));
+    QCOMPARE(p.read(QStringLiteral("c/batch/fehlt")), QByteArray());
+}
+
+void TestPlatform::writesLaterEndInOrder()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/batch/f4.set"));
+    Fs::setFaultForTests(
+        [](Fs::Op op, const QString &path) { return op == Fs::Op::Write && path.endsWith("f2.set"); });
+    QList<bool> ended;
+    {
+        Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
+        // f2 is refused by the hook, f4 is a folder, and f7's name is too long for the disk.
+        const QString tooLong = QString(300, QLatin1Char('f')) + QStringLiteral(".set");
+        for (int i = 0; i < 300; ++i) {
+            const QString name = i == 7 ? tooLong : QStringLiteral("f%1.set").arg(i);
+            files.writeLater(name, name.toLatin1());
+            if (i % 100 == 99)
+                files.collectWritten([&ended](bool ok) { ended << ok; }, false);
+        }
+        // A name handed over counts as there before it is written, in any letter case.
+        QVERIFY(files.exists(QStringLiteral("F299.SET")));
+        files.collectWritten([&ended](bool ok) { ended << ok; }, true);
+        // A write that failed leaves no trace of its name.
+        QVERIFY(!files.exists(QStringLiteral("f2.set")));
+        QVERIFY(!files.exists(tooLong));
+        Fs::setFaultForTests({});
+        QVERIFY(files.write(QStringLiteral("F2.SET"), "again"));
+    }
+    QList<bool> expected(300, true);
+    expected[2] = expected[4] = expected[7] = false;
+    QCOMPARE(ended, expected);
+    QCOMPARE(p.read(QStringLiteral("c/batch/f0.set")), QByteArray("f0.set"));
+    QCOMPARE(p.read(QStringLiteral("c/batch/f299.set")), QByteArray("f299.set"));
+    QCOMPARE(p.read(QStringLiteral("c/batch/F2.SET")), QByteArray("again"));
+    QVERIFY(!QFile::exists(p.host(QStringLiteral("c/batch/f2.set"))));
 }
 
 void TestPlatform::nameIndexFindsNamesIgnoringCase_data()
@@ -368,17 +422,22 @@ void TestPlatform::nameIndexFindsNamesIgnoringCase_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("found"); // empty: not found
-    QTest::newRow("exact") << 0 << QStringList{"a.set"} << "a.set" << "a.set";
-    QTest::newRow("other case") << 0 << QStringList{"B.Set"} << "b.SET" << "B.Set";
+    QTest::newRow("exact") << 0 << QStringList{"a.set"} << "a.set"
+                           << "a.set";
+    QTest::newRow("other case") << 0 << QStringList{"B.Set"} << "b.SET"
+                                << "B.Set";
     QTest::newRow("first spelling in name order") << 0 << QStringList{"b.set", "B.set", "B.SET"} << "b.Set"
                                                   << "B.SET";
-    QTest::newRow("umlaut in other case") << 0 << QStringList{u"Ärger.TXT"_qs} << u"ärger.txt"_qs
-                                          << u"Ärger.TXT"_qs;
-    QTest::newRow("umlaut spellings") << 0 << QStringList{u"ärger.txt"_qs, u"Ärger.txt"_qs} << u"ÄRGER.TXT"_qs
-                                      << u"Ärger.txt"_qs;
-    QTest::newRow("missing") << 0 << QStringList{"a.set"} << "b.set" << "";
-    QTest::newRow("longer name") << 0 << QStringList{"a.set"} << "a.set.set" << "";
-    QTest::newRow("among a thousand others") << 1000 << QStringList{"Modell.MDL"} << "modell.mdl" << "Modell.MDL";
+    QTest::newRow("umlaut in other case")
+        << 0 << QStringList{u"Ärger.TXT"_qs} << u"ärger.txt"_qs << u"Ärger.TXT"_qs;
+    QTest::newRow("umlaut spellings")
+        << 0 << QStringList{u"ärger.txt"_qs, u"Ärger.txt"_qs} << u"ÄRGER.TXT"_qs << u"Ärger.txt"_qs;
+    QTest::newRow("missing") << 0 << QStringList{"a.set"} << "b.set"
+                             << "";
+    QTest::newRow("longer name") << 0 << QStringList{"a.set"} << "a.set.set"
+                                 << "";
+    QTest::newRow("among a thousand others") << 1000 << QStringList{"Modell.MDL"} << "modell.mdl"
+                                             << "Modell.MDL";
 }
 
 void TestPlatform::nameIndexFindsNamesIgnoringCase()
@@ -427,6 +486,63 @@ void TestPlatform::win1252Umlauts()
     QCOMPARE(Win1252::decode(bytes), text);
     QVERIFY(Win1252::canEncode(text));
     QVERIFY(!Win1252::canEncode(QStringLiteral("日本")));
+}
+
+void TestPlatform::nameWatchSaysWhenTheNameComesOrGoes_data()
+{
+    QTest::addColumn<QStringList>("before"); // files in the folder when the watch starts
+    QTest::addColumn<QString>("action");     // create NAME, remove NAME, rename FROM TO, append NAME
+    QTest::addColumn<bool>("told");
+    QTest::newRow("created") << QStringList{} << "create batch.que" << true;
+    QTest::newRow("created, other case") << QStringList{} << "create BATCH.QUE" << true;
+    QTest::newRow("removed") << QStringList{"batch.que"} << "remove batch.que" << true;
+    QTest::newRow("replaced by a rename")
+        << QStringList{"batch.que", "new.tmp"} << "rename new.tmp batch.que" << true;
+    QTest::newRow("renamed away") << QStringList{"batch.que"} << "rename batch.que old.que" << true;
+    QTest::newRow("another name") << QStringList{} << "create a.set" << false;
+    QTest::newRow("a longer name") << QStringList{} << "create batch.que.lock" << false;
+#ifdef Q_OS_LINUX
+    // Elsewhere the folder's watcher also reports writes to its files; the file watch does here.
+    QTest::newRow("written in place") << QStringList{"batch.que"} << "append batch.que" << false;
+#endif
+}
+
+void TestPlatform::nameWatchSaysWhenTheNameComesOrGoes()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, action);
+    QFETCH(bool, told);
+    QTemporaryDir dir;
+    for (const QString &name : before) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    NameWatch watch;
+    QVERIFY(watch.watch(dir.path(), QStringLiteral("batch.que")));
+    QSignalSpy spy(&watch, &NameWatch::changed);
+    const QStringList words = action.split(QLatin1Char(' '));
+    if (words[0] == QLatin1String("create") || words[0] == QLatin1String("append")) {
+        QFile f(dir.filePath(words[1]));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("c:\\a.SET\r\n");
+    } else if (words[0] == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(dir.filePath(words[1])));
+    } else {
+        // Over the name in one step, as Topas replaces the queue.
+        const QString from = dir.filePath(words[1]), to = dir.filePath(words[2]);
+#ifdef Q_OS_WIN
+        QFile::remove(to);
+        QVERIFY(QFile::rename(from, to));
+#else
+        QCOMPARE(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+#endif
+    }
+    if (told) {
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 2000);
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(spy.count(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
