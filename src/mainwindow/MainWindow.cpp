@@ -386,6 +386,7 @@ void MainWindow::showFolders()
 {
     readFolderSettings();
     modelsFolderEdit->setText(state.modelsFolder);
+    setList->readAhead(state.batchFolder);
     modelList->setPath(modelsFolderEdit->text());
     setList->setPath(state.batchFolder);
     batchPane->loadFile(state.batchFolder + QStringLiteral("batch.que"));

@@ -27,6 +27,11 @@ bool FileListBox::setPath(const QString &folder)
     return true;
 }
 
+void FileListBox::readAhead(const QString &folder) const
+{
+    Fs::listFilesAhead(Fs::listFolderText(folder), m_pattern, m_showHidden);
+}
+
 void FileListBox::setPattern(const QString &pattern)
 {
     m_pattern = pattern;

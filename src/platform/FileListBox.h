@@ -28,6 +28,9 @@ public:
     bool setPathAndPattern(const QString &folder, const QString &pattern);
     QString pattern() const { return m_pattern; }
     void setShowHidden(bool show) { m_showHidden = show; }
+    // Starts reading `folder` on another thread for the setPath(folder) that follows in the
+    // same Batch.
+    void readAhead(const QString &folder) const;
 
     QString list(int i) const;
     int listCount() const { return int(m_names.size()); }

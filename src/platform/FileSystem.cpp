@@ -867,18 +867,33 @@ std::vector<FileStat> statFiles(const QString &folder, const QStringList &names,
     if (dirFd < 0)
         return out;
     const bool known = hostNames && hostNames->size() == names.size();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        struct statx st;
-        if (::statx(dirFd, known ? hostNames->at(i) : QFile::encodeName(names[i]).constData(), 0,
-                    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_CTIME, &st) != 0 ||
-            !S_ISREG(st.stx_mode))
-            continue;
-        FileStat &f = out[i];
-        f.ok = true;
-        f.size = qint64(st.stx_size);
-        f.modified = st.stx_mtime.tv_sec;
-        f.created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+    const auto statRange = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            struct statx st;
+            if (::statx(dirFd, known ? hostNames->at(i) : QFile::encodeName(names[i]).constData(), 0,
+                        STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_CTIME, &st) != 0 ||
+                !S_ISREG(st.stx_mode))
+                continue;
+            FileStat &f = out[i];
+            f.ok = true;
+            f.size = qint64(st.stx_size);
+            f.modified = st.stx_mtime.tv_sec;
+            f.created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+        }
+    };
+    // The date filters wait for a stat of every model: on a second core, half of them are asked
+    // meanwhile (each call is the kernel's work alone, and the two halves share nothing).
+    const qsizetype half = names.size() / 2;
+    std::thread other;
+    if (names.size() >= 4096 && std::thread::hardware_concurrency() > 1) {
+        try {
+            other = std::thread(statRange, half, names.size());
+        } catch (const std::system_error &) {
+        }
     }
+    statRange(0, other.joinable() ? half : names.size());
+    if (other.joinable())
+        other.join();
     ::close(dirFd);
 #else
     Q_UNUSED(hostNames);
@@ -962,12 +977,89 @@ bool matchesPattern(const QString &name, const QString &patterns)
     return matchesLowered(lowered, DriveMap::lowerKey(name));
 }
 
+namespace
+{
+
+// A host folder's listing, sorted as listFiles gives it. Touches nothing but the folder and
+// its arguments, so that it can run on another thread.
+QStringList listHostFolder(const QString &host, const QString &patterns, bool includeHidden,
+                           HostNames *hostNames);
+
+// A listing read on another thread for a listFiles call to come (see listFilesAhead).
+struct Ahead {
+    QString host;
+    QString patterns;
+    bool includeHidden = false;
+    int batch = 0;
+    int changes = 0;
+    QStringList names;
+    HostNames hostNames;
+    std::thread thread;
+
+    ~Ahead()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+std::unique_ptr<Ahead> g_ahead;
+
+} // namespace
+
+void listFilesAhead(const QString &folder, const QString &patterns, bool includeHidden)
+{
+    g_ahead.reset();
+    const int batch = DriveMap::batchGeneration();
+    if (batch == 0 || std::thread::hardware_concurrency() < 2)
+        return;
+    const QString host = folderHost(folder);
+    if (host.isEmpty())
+        return;
+    auto ahead = std::make_unique<Ahead>();
+    ahead->host = host;
+    ahead->patterns = patterns;
+    ahead->includeHidden = includeHidden;
+    ahead->batch = batch;
+    ahead->changes = DriveMap::changeCount();
+    try {
+        ahead->thread = std::thread([a = ahead.get()] {
+            a->names = listHostFolder(a->host, a->patterns, a->includeHidden, &a->hostNames);
+        });
+    } catch (const std::system_error &) {
+        return;
+    }
+    g_ahead = std::move(ahead);
+}
+
 QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden,
                       HostNames *hostNames)
 {
     const QString host = folderHost(folder);
     if (host.isEmpty())
         return {};
+    if (g_ahead) {
+        std::unique_ptr<Ahead> ahead = std::move(g_ahead);
+        // Only within the Batch it was started in, and with no change of the program's own since.
+        if (ahead->host == host && ahead->patterns == patterns && ahead->includeHidden == includeHidden &&
+            ahead->batch == DriveMap::batchGeneration() && ahead->changes == DriveMap::changeCount()) {
+            ahead->thread.join();
+            if (hostNames)
+                *hostNames = std::move(ahead->hostNames);
+            return std::move(ahead->names);
+        }
+        // Another listing: the one read ahead waits for its own call while its Batch lasts.
+        if (ahead->batch == DriveMap::batchGeneration())
+            g_ahead = std::move(ahead);
+    }
+    return listHostFolder(host, patterns, includeHidden, hostNames);
+}
+
+namespace
+{
+
+QStringList listHostFolder(const QString &host, const QString &patterns, bool includeHidden,
+                           HostNames *hostNames)
+{
     const QStringList lowered = splitPatterns(patterns.isEmpty() ? QStringLiteral("*.*") : patterns);
     QStringList names;
     QStringList keys;
@@ -1101,5 +1193,7 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     }
     return sorted;
 }
+
+} // namespace
 
 } // namespace Fs

@@ -158,6 +158,11 @@ qint64 folderStamp(const QString &folder);
 // A folder as a file list shows it: without a trailing "\" except for a drive root ("d:\").
 QString listFolderText(QString folder);
 
+// Starts reading a folder on another thread for the listFiles call with the same arguments
+// that follows within the current Batch (none outside one): two folders read one after the
+// other then take the time of one.
+void listFilesAhead(const QString &folder, const QString &patterns, bool includeHidden);
+
 // Files (not folders) of a folder that match the patterns, sorted by name ignoring case.
 // Hidden files (a leading dot on hosts without the attribute) are listed only on request.
 // `hostNames`, when given, receives the listed names in the host's bytes, in the same order.

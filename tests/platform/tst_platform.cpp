@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -40,6 +41,8 @@ private slots:
     void listFilesMatchesAsThePatternsDo_data();
     void listFilesMatchesAsThePatternsDo();
     void listedHostNamesStatLikeTheNames();
+    void listingReadAheadIsTakenWhileCurrent_data();
+    void listingReadAheadIsTakenWhileCurrent();
     void folderFilesAnswerAsPathTexts_data();
     void folderFilesAnswerAsPathTexts();
     void writesLaterEndInOrder();
@@ -265,6 +268,51 @@ void TestPlatform::listFilesSortsIgnoringCaseAndHidesDotFiles()
              QStringList({"A.mdl", "b.mdl", "c.MDL"}));
     QCOMPARE(Fs::listFiles(QStringLiteral("c:\\M\\"), QStringLiteral("*.mdl"), true),
              QStringList({".hidden.mdl", "A.mdl", "b.mdl", "c.MDL"}));
+}
+
+void TestPlatform::listingReadAheadIsTakenWhileCurrent_data()
+{
+    // Between the read ahead and the listing: nothing, a file written by the program (which
+    // counts its changes), a listing of another folder, the end of the Batch.
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("taken"); // the listing read ahead answers
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("the program's own write") << "write" << false;
+    QTest::newRow("another folder listed") << "other" << true;
+    QTest::newRow("the Batch ended") << "batch" << false;
+}
+
+void TestPlatform::listingReadAheadIsTakenWhileCurrent()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, taken);
+    TestPrefix p;
+    p.write(QStringLiteral("c/b/a.set"), "x");
+    p.write(QStringLiteral("c/o/o.set"), "x");
+    const QString folder = QStringLiteral("c:\\b");
+    QStringList listed;
+    Fs::HostNames hostNames;
+    {
+        std::optional<DriveMap::Batch> batch(std::in_place);
+        Fs::listFilesAhead(folder, QStringLiteral("*.set"), false);
+        QTest::qWait(200);
+        // Made behind the program's back after the read: only a fresh listing has it.
+        p.write(QStringLiteral("c/b/behind.set"), "x");
+        if (between == QLatin1String("write"))
+            QVERIFY(Fs::writeFile(QStringLiteral("c:\\b\\own.set"), "x"));
+        else if (between == QLatin1String("other"))
+            QCOMPARE(Fs::listFiles(QStringLiteral("c:\\o"), QStringLiteral("*.set"), false),
+                     QStringList{"o.set"});
+        else if (between == QLatin1String("batch"))
+            batch.reset();
+        listed = Fs::listFiles(folder, QStringLiteral("*.set"), false, &hostNames);
+    }
+    QStringList fresh{"a.set", "behind.set"};
+    if (between == QLatin1String("write"))
+        fresh << "own.set";
+    QCOMPARE(listed, taken ? QStringList{"a.set"} : fresh);
+    QCOMPARE(hostNames.size(), listed.size());
+    QCOMPARE(QByteArray(hostNames.at(0)), QByteArray("a.set"));
 }
 
 void TestPlatform::listFilesMatchesAsThePatternsDo_data()
