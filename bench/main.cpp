@@ -15,6 +15,7 @@
 #include "platform/DriveMap.h"
 #include "platform/EventInputProbe.h"
 #include "platform/FileListBox.h"
+#include "platform/Heap.h"
 #include "platform/InputProbe.h"
 #include "platform/Prompter.h"
 #include "platform/QtTranslations.h"
@@ -190,6 +191,8 @@ long peakMb()
 
 int windowProcess(int argc, char **argv, const QString &prefix)
 {
+    // Set up as the program's main() sets itself up.
+    Heap::returnLargeBlocks();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     installQtTranslations(QLocale());

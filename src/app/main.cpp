@@ -1,6 +1,7 @@
 #include "batch/CommandLine.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/EventInputProbe.h"
+#include "platform/Heap.h"
 #include "platform/Launcher.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Prompter.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    Heap::returnLargeBlocks();
     // A command runs without any window, and without a display: decided before anything of
     // the window system exists.
     if (CommandLine::wanted(argc)) {

@@ -144,7 +144,10 @@ QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLi
     q.outcome = Outcome::Saved;
     // The pane shows the whole queue when it is small enough to show; otherwise the new lines.
     bool truncated = false;
-    const Fs::ReadResult shown = Fs::readHead(path, ShownText::maxBytes, &truncated);
+    // A queue too large to show is not read for it.
+    const Fs::ReadResult shown = Fs::fileLen(path) > ShownText::maxBytes
+                                     ? Fs::ReadResult{Fs::ReadStatus::TooLarge, {}}
+                                     : Fs::readHead(path, ShownText::maxBytes, &truncated);
     if (shown.status == Fs::ReadStatus::Ok && !truncated &&
         ShownText::longestLine(TextLines::withoutByteOrderMark(shown.bytes)) <= ShownText::maxLine) {
         const QString text = QueueText::decode(shown.bytes);
@@ -177,21 +180,23 @@ qsizetype countEntries(const QString &queuePath)
 {
     constexpr qint64 maxCounted = 16 * 1024 * 1024;
     bool truncated = false;
-    const Fs::ReadResult r = Fs::readHead(queuePath, maxCounted, &truncated);
-    if (r.status != Fs::ReadStatus::Ok)
+    qsizetype entries = 0;
+    bool blank = true;
+    const Fs::ReadStatus status =
+        Fs::readHeadInChunks(queuePath, maxCounted, &truncated, [&](QByteArrayView bytes) {
+            for (const char c : bytes) {
+                if (c == '\n' || c == '\r') {
+                    entries += blank ? 0 : 1;
+                    blank = true;
+                } else if (c != ' ' && c != '\t') {
+                    blank = false;
+                }
+            }
+        });
+    if (status != Fs::ReadStatus::Ok)
         return -1;
     if (truncated)
         return -2;
-    qsizetype entries = 0;
-    bool blank = true;
-    for (const char c : r.bytes) {
-        if (c == '\n' || c == '\r') {
-            entries += blank ? 0 : 1;
-            blank = true;
-        } else if (c != ' ' && c != '\t') {
-            blank = false;
-        }
-    }
     return entries + (blank ? 0 : 1);
 }
 

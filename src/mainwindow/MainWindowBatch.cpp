@@ -51,7 +51,7 @@ void MainWindow::saveJobs()
         cancelLoop();
         // The set files written so far are not queued: the pane lists them, so that the user
         // can queue them by hand.
-        batchPane->setText(r.newLines);
+        batchPane->setText(std::move(r.newLines));
         batchPane->setVisible(true);
         previewButton->setText(QStringLiteral("Vorschau"));
         if (r.written > 0)
@@ -65,9 +65,12 @@ void MainWindow::saveJobs()
     previewButton->setText(QStringLiteral("Vorschau"));
     batchCountLabel->setText(QStringLiteral("+ ") + QString::number(r.count));
     batchPane->setVisible(true);
-    const QueueAppend q = QueueAppend::append(in.batchFolder, r.newLines);
-    batchPane->setText(q.text);
-    batchPane->select(q.newStart, q.text.size() - q.newStart);
+    QueueAppend q = QueueAppend::append(in.batchFolder, r.newLines);
+    // The pane keeps the only copy of what it shows (with a hundred thousand lines, megabytes).
+    r.newLines = QString();
+    const qsizetype shownLength = q.text.size();
+    batchPane->setText(std::move(q.text));
+    batchPane->select(q.newStart, shownLength - q.newStart);
     showQueueStatus();
     // The set list is read once, for the queue file it then shows, and counted there.
     queueFilesBox->setChecked(true);

@@ -8,7 +8,8 @@ class NameIndex;
 // Away from Windows, drive letters follow Wine's convention: $WINEPREFIX (default ~/.wine),
 // folder dosdevices/, entries "c:", "d:" ...; "z:" is the root when the prefix lacks it.
 // Each component is found ignoring letter case, an exact match first.
-namespace DriveMap {
+namespace DriveMap
+{
 
 // The Wine-style prefix whose dosdevices/ folder holds the drives. Tests point it at a
 // temporary folder; an empty text restores the default from the environment.
@@ -38,6 +39,13 @@ void noteFolderChanged(const QString &hostFolder);
 // The same, from someone who read the folder and kept its names up to date while writing:
 // their listing stands in for a new read.
 void noteFolderChanged(const QString &hostFolder, NameIndex &&names);
+
+// Hands over the cached listing of a folder for someone who keeps it up to date while writing
+// and hands it back with noteFolderChanged: true (and the names moved into *names) only where
+// the listing is known to be current: the folder's time stamp is the one it was read with, and
+// that stamp would show any change made after the read (not so on a file system that counts
+// whole seconds, for a listing read within a few seconds of the folder's last change).
+bool takeFolderListing(const QString &hostFolder, NameIndex *names);
 
 // Forgets every cached folder listing.
 void clearCache();

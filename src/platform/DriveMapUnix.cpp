@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+
 namespace
 {
 
@@ -21,6 +23,7 @@ QString g_prefix;
 
 struct Listing {
     qint64 mtimeNs = -1;
+    qint64 readNs = -1;     // when the names were read (or handed over), on the same clock
     int trustedInBatch = 0; // the Batch generation that already read or checked it
     int exactLookups = 0;   // names looked up one by one in the current Batch
     NameIndex names;
@@ -63,6 +66,13 @@ qint64 mtimeNs(const QString &hostDir)
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+qint64 nowNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 using DriveMap::lowerKey;
 
 DriveMap::Kind kindOf(mode_t mode)
@@ -101,6 +111,7 @@ Listing &listingOf(const QString &hostDir)
     const qint64 now = mtimeNs(hostDir);
     if (l.mtimeNs != now || now == -1) {
         l.mtimeNs = now;
+        l.readNs = nowNs();
         l.names = NameIndex::readFolder(hostDir);
     }
     if (g_batchDepth > 0) {
@@ -345,10 +356,28 @@ void noteFolderChanged(const QString &hostFolder, NameIndex &&names)
     Listing &l = *listingEntry(hostFolder, true);
     l.names = std::move(names);
     l.mtimeNs = mtimeNs(hostFolder);
+    l.readNs = nowNs();
     if (g_batchDepth > 0) {
         l.trustedInBatch = g_batchGeneration;
         l.exactLookups = 0;
     }
+}
+
+bool takeFolderListing(const QString &hostFolder, NameIndex *names)
+{
+    Listing *l = listingEntry(hostFolder, false);
+    if (!l || l->mtimeNs == -1 || l->mtimeNs != mtimeNs(hostFolder))
+        return false;
+    // A time stamp with parts of a second comes from a file system that keeps them: any later
+    // change shows in it. Whole seconds may come from one that counts in two-second steps.
+    const bool fine = l->mtimeNs % 1000000000 != 0;
+    if (!fine && l->readNs - l->mtimeNs < qint64(3) * 1000000000)
+        return false;
+    *names = std::move(l->names);
+    g_lastListing = nullptr;
+    g_lastListingFolder.clear();
+    g_listings.remove(hostFolder);
+    return true;
 }
 
 void clearCache()

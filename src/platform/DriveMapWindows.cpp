@@ -69,6 +69,11 @@ void noteFolderChanged(const QString &, NameIndex &&)
     ++g_changes;
 }
 
+bool takeFolderListing(const QString &, NameIndex *)
+{
+    return false;
+}
+
 void noteRemoved(const QString &)
 {
     ++g_changes;

@@ -397,6 +397,30 @@ ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated)
     return r;
 }
 
+ReadStatus readHeadInChunks(const QString &path, qint64 maxBytes, bool *truncated,
+                            const std::function<void(QByteArrayView)> &chunk)
+{
+    *truncated = false;
+    const QString host = DriveMap::toHost(path);
+    if (host.isEmpty() || !isPlainFile(host))
+        return ReadStatus::Missing;
+    QFile f(host);
+    if (faulty(Op::Read, path) || !f.open(QIODevice::ReadOnly))
+        return ReadStatus::Unreadable;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (qint64 left = maxBytes; left > 0;) {
+        const qint64 n = f.read(buffer.data(), std::min<qint64>(left, buffer.size()));
+        if (n < 0)
+            return ReadStatus::Unreadable;
+        if (n == 0)
+            break;
+        chunk(QByteArrayView(buffer.constData(), n));
+        left -= n;
+    }
+    *truncated = !f.atEnd();
+    return f.error() == QFileDevice::NoError ? ReadStatus::Ok : ReadStatus::Unreadable;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     const QString host = DriveMap::toHost(path);
@@ -564,8 +588,13 @@ FolderFiles::~FolderFiles()
 std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
 {
 #ifdef Q_OS_UNIX
-    if (!m_listing)
-        m_listing = std::make_unique<Listing>(Listing{NameIndex::readFolderAt(m_fd)});
+    if (!m_listing) {
+        // A listing the path map holds and knows to be current serves, rather than a second
+        // copy of a folder of a hundred thousand names.
+        m_listing = std::make_unique<Listing>();
+        if (!DriveMap::takeFolderListing(m_host, &m_listing->names))
+            m_listing->names = NameIndex::readFolderAt(m_fd);
+    }
     const std::optional<NameIndex::Found> it = m_listing->names.find(name);
     if (!it)
         return std::nullopt;

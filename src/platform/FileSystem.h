@@ -29,6 +29,10 @@ ReadResult readAll(const QString &path, qint64 maxBytes = -1);
 
 // At most the first maxBytes bytes of the file; `truncated` tells whether there was more.
 ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated);
+// The same handed to `chunk` piece by piece, so that a large file is never held whole;
+// Ok, Missing or Unreadable.
+ReadStatus readHeadInChunks(const QString &path, qint64 maxBytes, bool *truncated,
+                            const std::function<void(QByteArrayView)> &chunk);
 
 // Creates or overwrites the file in place. An existing link of that name is refused, not
 // followed; a file that could not be written whole is removed again.

@@ -22,25 +22,29 @@ namespace
 constexpr int margin = 4;
 
 // Line breaks as the pane holds them: one LF each.
-QString normalized(const QString &text)
+QString normalized(QString text)
 {
     if (!text.contains(QLatin1Char('\r')) && !text.contains(QChar::ParagraphSeparator))
         return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+    // In place, since the text only gets shorter: a text handed over whole (a queue of a
+    // hundred thousand lines) is not held twice.
+    QChar *d = text.data();
+    const qsizetype size = text.size();
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = d[i];
         if (c == QLatin1Char('\r')) {
-            out += QLatin1Char('\n');
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            d[out++] = QLatin1Char('\n');
+            if (i + 1 < size && d[i + 1] == QLatin1Char('\n'))
                 ++i;
         } else if (c == QChar::ParagraphSeparator) {
-            out += QLatin1Char('\n');
+            d[out++] = QLatin1Char('\n');
         } else {
-            out += c;
+            d[out++] = c;
         }
     }
-    return out;
+    text.truncate(out);
+    return text;
 }
 
 QString translated(const char *text)
@@ -82,9 +86,9 @@ QString LinePane::toPlainText() const
     return t;
 }
 
-void LinePane::setText(const QString &text)
+void LinePane::setText(QString text)
 {
-    m_text = normalized(text);
+    m_text = normalized(std::move(text));
     m_lineStarts.assign(1, 0);
     indexLines(0);
     m_cursor = m_anchor = 0;

@@ -27,7 +27,8 @@ public:
     // The text with LF line breaks, as a plain-text editor gives it.
     QString toPlainText() const;
     // A CR LF, a bare CR and a bare LF each make a line break.
-    void setText(const QString &text);
+    // A text moved in is kept without a copy.
+    void setText(QString text);
     void clear() { setText(QString()); }
 
     // As TextPane::loadFile: any failure leaves the content unchanged.

@@ -12,10 +12,12 @@
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -46,6 +48,8 @@ private slots:
     void folderFilesAnswerAsPathTexts_data();
     void folderFilesAnswerAsPathTexts();
     void writesLaterEndInOrder();
+    void folderFilesTakeTheMapsListingOnlyWhenCurrent_data();
+    void folderFilesTakeTheMapsListingOnlyWhenCurrent();
     void nameIndexFindsNamesIgnoringCase_data();
     void nameIndexFindsNamesIgnoringCase();
     void nameWatchSaysWhenTheNameComesOrGoes_data();
@@ -427,6 +431,52 @@ void TestPlatform::folderFilesAnswerAsPathTexts()
     if (!writtenAs.isEmpty())
         QCOMPARE(p.read(QStringLiteral("c/batch/") + writtenAs), QByteArray("neu2"));
     QCOMPARE(p.read(QStringLiteral("c/batch/fehlt")), QByteArray());
+}
+
+void TestPlatform::folderFilesTakeTheMapsListingOnlyWhenCurrent_data()
+{
+    // The folder's time stamp when the path map reads it; a file is then made behind the
+    // program's back, in the same second (or, with `restored`, with the stamp put back).
+    QTest::addColumn<int>("nanoseconds"); // -1: the stamp the change gives it
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("changed") << -1 << false << true;
+#ifdef Q_OS_UNIX
+    // Whole seconds may come from a file system that cannot tell the change apart.
+    QTest::newRow("whole second, looks unchanged") << 0 << true << true;
+    // Parts of a second are kept by the file system: an unchanged stamp means an unchanged folder.
+    QTest::newRow("parts of a second, put back") << 123456789 << true << false;
+#endif
+}
+
+void TestPlatform::folderFilesTakeTheMapsListingOnlyWhenCurrent()
+{
+    QFETCH(int, nanoseconds);
+    QFETCH(bool, restored);
+    QFETCH(bool, seen);
+    TestPrefix p;
+    p.write(QStringLiteral("c/batch/a.set"), "x");
+    const QByteArray folder = QFile::encodeName(p.host(QStringLiteral("c/batch")));
+#ifdef Q_OS_UNIX
+    timespec stamp[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 1, nanoseconds}};
+    if (nanoseconds >= 0)
+        QCOMPARE(::utimensat(AT_FDCWD, folder.constData(), stamp, 0), 0);
+#endif
+    {
+        // Another spelling is looked for in the folder's listing, which the path map keeps.
+        const DriveMap::Batch batch;
+        QVERIFY(Fs::fileExists(QStringLiteral("c:\\batch\\A.SET")));
+    }
+    p.write(QStringLiteral("c/batch/neu.set"), "x");
+#ifdef Q_OS_UNIX
+    if (restored)
+        QCOMPARE(::utimensat(AT_FDCWD, folder.constData(), stamp, 0), 0);
+#else
+    Q_UNUSED(restored);
+#endif
+    Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
+    QVERIFY(files.exists(QStringLiteral("A.SET")));
+    QCOMPARE(files.exists(QStringLiteral("NEU.SET")), seen);
 }
 
 void TestPlatform::writesLaterEndInOrder()

@@ -215,10 +215,16 @@ void TestWidgets::linePaneAnswersAsTextPane()
     TextPane reference;
     LinePane pane;
     QSignalSpy changes(&pane, &LinePane::textChanged);
+    // A deep copy: the pane may work in place only on a text that is its alone.
+    const QString given(text.constData(), text.size());
     reference.setText(text);
     pane.setText(text);
+    QCOMPARE(text, given);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(pane.text(), reference.text());
+    LinePane movedIn;
+    movedIn.setText(QString(given));
+    QCOMPARE(movedIn.text(), reference.text());
     QCOMPARE(pane.toPlainText(), reference.toPlainText());
     reference.select(start, length);
     pane.select(start, length);

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Heap
+{
+
+// Large blocks (the lists and texts of a hundred thousand names) go back to the system as soon
+// as they are freed. Left to itself the C library raises that limit after the first large
+// block is freed and keeps later ones in a heap that never shrinks, so a save run's passing
+// buffers would stay in the program's memory until it ends. Called once, first thing.
+void returnLargeBlocks();
+
+} // namespace Heap
