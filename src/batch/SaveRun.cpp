@@ -25,6 +25,8 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     const DriveMap::Batch batch;
     Fs::FolderFiles pictures(in.picturesFolder);
     Fs::FolderFiles sets(in.batchFolder);
+    // The pictures folder is read beside the batch folder, which the first question reads here.
+    pictures.readAhead();
     QSet<QString> planned;
     // The suffix names the second: runs ask for it thousands of times within one.
     qint64 suffixSecond = -1;

@@ -557,6 +557,12 @@ struct FolderFiles::Writer {
     }
 };
 
+// A listing being read on another thread.
+struct FolderFiles::Reading {
+    NameIndex names;
+    std::thread thread;
+};
+
 FolderFiles::FolderFiles(const QString &folder) : m_folder(folder)
 {
 #ifdef Q_OS_UNIX
@@ -575,6 +581,8 @@ FolderFiles::~FolderFiles()
     if (m_writer)
         collectWritten({}, true);
     m_writer.reset();
+    if (m_reading)
+        m_reading->thread.join();
 #ifdef Q_OS_UNIX
     if (m_fd >= 0)
         ::close(m_fd);
@@ -589,11 +597,16 @@ std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
 {
 #ifdef Q_OS_UNIX
     if (!m_listing) {
-        // A listing the path map holds and knows to be current serves, rather than a second
-        // copy of a folder of a hundred thousand names.
         m_listing = std::make_unique<Listing>();
-        if (!DriveMap::takeFolderListing(m_host, &m_listing->names))
+        if (m_reading) {
+            m_reading->thread.join();
+            m_listing->names = std::move(m_reading->names);
+            m_reading.reset();
+        } else if (!DriveMap::takeFolderListing(m_host, &m_listing->names)) {
+            // A listing the path map holds and knows to be current serves, rather than a
+            // second copy of a folder of a hundred thousand names.
             m_listing->names = NameIndex::readFolderAt(m_fd);
+        }
     }
     const std::optional<NameIndex::Found> it = m_listing->names.find(name);
     if (!it)
@@ -649,6 +662,27 @@ bool FolderFiles::write(const QString &name, const QByteArray &bytes)
     return true;
 #else
     return false;
+#endif
+}
+
+void FolderFiles::readAhead()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0 || m_listing || m_reading)
+        return;
+    auto listing = std::make_unique<Listing>();
+    if (DriveMap::takeFolderListing(m_host, &listing->names)) {
+        m_listing = std::move(listing);
+        return;
+    }
+    auto reading = std::make_unique<Reading>();
+    try {
+        reading->thread =
+            std::thread([r = reading.get(), fd = m_fd] { r->names = NameIndex::readFolderAt(fd); });
+    } catch (const std::system_error &) {
+        return; // read when first asked
+    }
+    m_reading = std::move(reading);
 #endif
 }
 

@@ -83,17 +83,22 @@ public:
     // Says for each write handed over and ended since the last call, in order, whether it
     // worked; with `wait` it first waits until every write handed over has ended.
     void collectWritten(const std::function<void(bool written)> &ended, bool wait);
+    // Starts reading the folder's names on another thread, for the first question to take:
+    // two folders that a run needs are then read side by side.
+    void readAhead();
 
 private:
     struct Entry;
     struct Listing;
     struct Writer;
+    struct Reading;
     QString m_folder;
     QString m_host;
     int m_fd = -1;
     bool m_changed = false;
     std::unique_ptr<Listing> m_listing;
     std::unique_ptr<Writer> m_writer;
+    std::unique_ptr<Reading> m_reading;
     std::optional<Entry> find(const QString &name);
 };
 

@@ -415,6 +415,9 @@ void TestPlatform::folderFilesAnswerAsPathTexts()
     QCOMPARE(Fs::fileExists(folder + name), exists);
     Fs::FolderFiles files(folder);
     QCOMPARE(files.exists(name), exists);
+    Fs::FolderFiles readAhead(folder);
+    readAhead.readAhead();
+    QCOMPARE(readAhead.exists(name), exists);
     // A write goes where a write through the path text goes; links and folders are refused.
     QCOMPARE(files.write(name, "neu"), !writtenAs.isEmpty());
     if (!writtenAs.isEmpty()) {
