@@ -40,6 +40,9 @@ void noteFolderChanged(const QString &hostFolder);
 // their listing stands in for a new read.
 void noteFolderChanged(const QString &hostFolder, NameIndex &&names);
 
+// A listing someone else read whole, with the folder's time stamp before the read and the time
+// the read began: kept as if the path map had read it then.
+void noteFolderRead(const QString &hostFolder, qint64 mtimeNs, qint64 readNs, NameIndex &&names);
 // Hands over the cached listing of a folder for someone who keeps it up to date while writing
 // and hands it back with noteFolderChanged: true (and the names moved into *names) only where
 // the listing is known to be current: the folder's time stamp is the one it was read with, and

@@ -363,6 +363,16 @@ void noteFolderChanged(const QString &hostFolder, NameIndex &&names)
     }
 }
 
+void noteFolderRead(const QString &hostFolder, qint64 mtimeNs, qint64 readNs, NameIndex &&names)
+{
+    Listing &l = *listingEntry(hostFolder, true);
+    l.names = std::move(names);
+    l.mtimeNs = mtimeNs;
+    l.readNs = readNs;
+    l.trustedInBatch = 0;
+    l.exactLookups = 0;
+}
+
 bool takeFolderListing(const QString &hostFolder, NameIndex *names)
 {
     Listing *l = listingEntry(hostFolder, false);

@@ -69,6 +69,8 @@ void noteFolderChanged(const QString &, NameIndex &&)
     ++g_changes;
 }
 
+void noteFolderRead(const QString &, qint64, qint64, NameIndex &&) {}
+
 bool takeFolderListing(const QString &, NameIndex *)
 {
     return false;

@@ -1044,9 +1044,10 @@ namespace
 {
 
 // A host folder's listing, sorted as listFiles gives it. Touches nothing but the folder and
-// its arguments, so that it can run on another thread.
+// its arguments, so that it can run on another thread. `everyName`, where given, receives
+// every name of the folder (Unix).
 QStringList listHostFolder(const QString &host, const QString &patterns, bool includeHidden,
-                           HostNames *hostNames);
+                           HostNames *hostNames, NameIndex *everyName = nullptr);
 
 // A listing read on another thread for a listFiles call to come (see listFilesAhead).
 struct Ahead {
@@ -1057,6 +1058,10 @@ struct Ahead {
     int changes = 0;
     QStringList names;
     HostNames hostNames;
+    // Every name, for the path map, and the folder's time stamp and the time before the read.
+    NameIndex everyName;
+    qint64 mtimeNs = -1;
+    qint64 readNs = -1;
     std::thread thread;
 
     ~Ahead()
@@ -1086,7 +1091,17 @@ void listFilesAhead(const QString &folder, const QString &patterns, bool include
     ahead->changes = DriveMap::changeCount();
     try {
         ahead->thread = std::thread([a = ahead.get()] {
-            a->names = listHostFolder(a->host, a->patterns, a->includeHidden, &a->hostNames);
+#ifdef Q_OS_UNIX
+            struct stat st;
+            if (::stat(QFile::encodeName(a->host).constData(), &st) == 0) {
+                a->mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+                timespec now{};
+                ::clock_gettime(CLOCK_REALTIME, &now);
+                a->readNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+            }
+#endif
+            a->names = listHostFolder(a->host, a->patterns, a->includeHidden, &a->hostNames,
+                                      a->mtimeNs == -1 ? nullptr : &a->everyName);
         });
     } catch (const std::system_error &) {
         return;
@@ -1106,6 +1121,10 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
         if (ahead->host == host && ahead->patterns == patterns && ahead->includeHidden == includeHidden &&
             ahead->batch == DriveMap::batchGeneration() && ahead->changes == DriveMap::changeCount()) {
             ahead->thread.join();
+            // The same read answers the path map's questions about the folder (such as whether
+            // the queue is there in another spelling).
+            if (ahead->mtimeNs != -1)
+                DriveMap::noteFolderRead(host, ahead->mtimeNs, ahead->readNs, std::move(ahead->everyName));
             if (hostNames)
                 *hostNames = std::move(ahead->hostNames);
             return std::move(ahead->names);
@@ -1121,7 +1140,7 @@ namespace
 {
 
 QStringList listHostFolder(const QString &host, const QString &patterns, bool includeHidden,
-                           HostNames *hostNames)
+                           HostNames *hostNames, NameIndex *everyName)
 {
     const QStringList lowered = splitPatterns(patterns.isEmpty() ? QStringLiteral("*.*") : patterns);
     QStringList names;
@@ -1170,6 +1189,11 @@ QStringList listHostFolder(const QString &host, const QString &patterns, bool in
     const int dirFd = ::dirfd(dir);
     while (const dirent *e = ::readdir(dir)) {
         const char *raw = e->d_name;
+        if (everyName && !(raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))))
+            everyName->add(raw, std::strlen(raw),
+                           e->d_type == DT_REG   ? DriveMap::Kind::File
+                           : e->d_type == DT_DIR ? DriveMap::Kind::Folder
+                                                 : DriveMap::Kind::Unknown);
         if (raw[0] == '.' && (!includeHidden || raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
         if (!mayMatch(raw))
@@ -1196,6 +1220,7 @@ QStringList listHostFolder(const QString &host, const QString &patterns, bool in
     }
     ::closedir(dir);
 #else
+    Q_UNUSED(everyName);
     QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot;
     if (includeHidden)
         filters |= QDir::Hidden;

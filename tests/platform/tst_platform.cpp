@@ -317,6 +317,11 @@ void TestPlatform::listingReadAheadIsTakenWhileCurrent()
     QCOMPARE(listed, taken ? QStringList{"a.set"} : fresh);
     QCOMPARE(hostNames.size(), listed.size());
     QCOMPARE(QByteArray(hostNames.at(0)), QByteArray("a.set"));
+    // The path map, which may keep that read, still sees what changed since.
+    p.write(QStringLiteral("c/b/Sp\u00e4ter.set"), "x");
+    const DriveMap::Batch batch;
+    QVERIFY(Fs::fileExists(QStringLiteral("c:\\b\\SP\u00c4TER.SET")));
+    QVERIFY(Fs::fileExists(QStringLiteral("c:\\b\\BEHIND.SET")));
 }
 
 void TestPlatform::listFilesMatchesAsThePatternsDo_data()
