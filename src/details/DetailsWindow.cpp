@@ -8,6 +8,7 @@
 #include "platform/WaitCursor.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -191,6 +192,12 @@ DetailsWindow::DetailsWindow(Workspace &workspace, QWidget *parent)
         hide();
         deleteLater();
     });
+}
+
+void DetailsWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    deleteLater();
 }
 
 void DetailsWindow::load()

@@ -69,6 +69,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The close box unloads the window as Esc does: its rows are discarded.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void resort();

@@ -5,6 +5,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileListBox.h"
 #include "platform/FileSystem.h"
+#include "platform/Heap.h"
 #include "platform/InputProbe.h"
 #include "platform/LinePane.h"
 #include "platform/TextPane.h"
@@ -42,6 +43,7 @@ void MainWindow::saveJobs()
         WaitCursor wait;
         batchPane->clear();
         batchPane->setVisible(false);
+        Heap::returnFreePages();
         // The input probe's looks at the window system paint the hidden pane and the caption.
         r = SaveRun::run(in, QLocale(), [this](int percent) {
             previewButton->setText(QString::number(percent) + QStringLiteral(" %"));

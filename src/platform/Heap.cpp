@@ -15,4 +15,11 @@ void returnLargeBlocks()
 #endif
 }
 
+void returnFreePages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace Heap

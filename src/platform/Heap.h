@@ -9,4 +9,9 @@ namespace Heap
 // buffers would stay in the program's memory until it ends. Called once, first thing.
 void returnLargeBlocks();
 
+// Gives back to the system the pages that freed memory left unused inside the heaps, before a
+// task that needs much memory of its own (a save run of a hundred thousand models): what
+// earlier lists, windows and helper threads held would otherwise stay beside it.
+void returnFreePages();
+
 } // namespace Heap

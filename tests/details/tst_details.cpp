@@ -29,6 +29,7 @@ private slots:
     void handBackByName();
     void firstSizeShowsEveryColumnWhole();
     void hideKeepsRowsEscDiscardsThem();
+    void closeBoxDiscardsRows();
     void unreadableFileKeepsItsRow();
     void modelPassesTheTester();
     void marksOnlyWhenComingFromAnotherProgramWindow();
@@ -260,6 +261,19 @@ void TestDetails::hideKeepsRowsEscDiscardsThem()
     f.w->detailsAction->trigger();
     QVERIFY(f.w->detailsWindow);
     QCOMPARE(f.w->detailsWindow->model->rowCount(), 3);
+}
+
+void TestDetails::closeBoxDiscardsRows()
+{
+    DetailsFixture f;
+    QVERIFY(f.d->close());
+    QTRY_VERIFY(!f.w->detailsWindow);
+    // Opened again, the window is filled anew and shows what changed meanwhile.
+    f.model(QStringLiteral("d.mdl"), 0);
+    f.w->refreshModelList();
+    f.w->detailsAction->trigger();
+    QVERIFY(f.w->detailsWindow);
+    QCOMPARE(f.w->detailsWindow->columnTexts(0), QStringList({"a.MDL", "b.mdl", "c.mdl", "d.mdl"}));
 }
 
 void TestDetails::unreadableFileKeepsItsRow()
