@@ -45,6 +45,16 @@ QString setName(const QString &entry)
     return name;
 }
 
+void appendSetName(QString &out, const QString &entry)
+{
+    if (entry.size() > 4 && endingOccursOnce(entry)) {
+        out += QStringView(entry).left(entry.size() - 4);
+        out += QLatin1String(".set");
+        return;
+    }
+    out += setName(entry);
+}
+
 // QDateTime's format strings would parse the pattern again for every file of a run.
 void appendDigits(QString &out, int value, int width)
 {

@@ -15,6 +15,8 @@ QString modelStem(const QString &entry);
 // The entry with every occurrence of its last four characters replaced by ".set", case kept:
 // "Stuhl_A.MDL" gives "Stuhl_A.set", "bild.jpeg" gives "bild..set".
 QString setName(const QString &entry);
+// The same appended to `out`, without a string of its own: the date filters list thousands.
+void appendSetName(QString &out, const QString &entry);
 
 // "[2005-02-13 21.48.05]"
 QString dateSuffix(const QDateTime &t);

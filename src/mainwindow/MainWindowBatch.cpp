@@ -134,10 +134,12 @@ void MainWindow::showPreview()
     for (int i = 0; i < names.size(); ++i) {
         if (!flags[i])
             continue;
-        lines += state.batchFolder + SetNames::setName(names[i]) + QLatin1Char('\n');
+        lines += state.batchFolder;
+        SetNames::appendSetName(lines, names[i]);
+        lines += QLatin1Char('\n');
         ++count;
     }
-    batchPane->setText(lines);
+    batchPane->setText(std::move(lines));
     showQueueStatus();
     batchCountLabel->setText(QString::number(count));
 }

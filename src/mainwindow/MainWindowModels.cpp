@@ -22,9 +22,11 @@
 namespace
 {
 
-QString dateFilterLine(const QString &entry)
+void appendDateFilterLine(QString &lines, const QString &entry)
 {
-    return QStringLiteral("Batch\\") + SetNames::setName(entry) + QLatin1Char('\n');
+    lines += QLatin1String("Batch\\");
+    SetNames::appendSetName(lines, entry);
+    lines += QLatin1Char('\n');
 }
 
 } // namespace
@@ -63,8 +65,8 @@ int MainWindow::selectByChangeDate(const std::function<bool(int daysAgo)> &take)
     QString lines;
     lines.reserve(qsizetype(chosen.hits.size()) * 24);
     for (int i : chosen.hits)
-        lines += dateFilterLine(names[i]);
-    batchPane->setText(lines);
+        appendDateFilterLine(lines, names[i]);
+    batchPane->setText(std::move(lines));
     modelList->selectEntries(chosen.hits);
     // A name the file system's encoding cannot carry (or a file gone meanwhile) has no date.
     if (!chosen.unreadable.isEmpty())

@@ -125,6 +125,9 @@ void TestBatch::modelStem()
     QFETCH(QString, setName);
     QCOMPARE(SetNames::modelStem(entry), stem);
     QCOMPARE(SetNames::setName(entry), setName);
+    QString line = QStringLiteral("Batch\\");
+    SetNames::appendSetName(line, entry);
+    QCOMPARE(line, QStringLiteral("Batch\\") + setName);
 }
 
 void TestBatch::stampUsesWeekdayWithoutPeriod()
