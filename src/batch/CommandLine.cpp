@@ -231,6 +231,9 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         return NothingQueued;
     }
     const DriveMap::Batch batch;
+    // The run's other two folders are read while the models are listed.
+    Fs::readFolderAhead(s.batchFolder);
+    Fs::readFolderAhead(s.picturesFolder);
     const QString listFolder = Fs::listFolderText(folder);
     const QString pattern = o.models.isEmpty() ? o.pattern + QStringLiteral("*.mdl") : QStringLiteral("*.*");
     Fs::HostNames hostNames;

@@ -557,10 +557,94 @@ struct FolderFiles::Writer {
     }
 };
 
-// A listing being read on another thread.
-struct FolderFiles::Reading {
+#ifdef Q_OS_UNIX
+namespace
+{
+
+// A folder's names being read on another thread.
+struct FolderRead {
     NameIndex names;
     std::thread thread;
+    ~FolderRead()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    NameIndex take()
+    {
+        thread.join();
+        return std::move(names);
+    }
+};
+
+std::unique_ptr<FolderRead> startFolderRead(std::function<NameIndex()> read)
+{
+    auto r = std::make_unique<FolderRead>();
+    try {
+        r->thread = std::thread([p = r.get(), read = std::move(read)] { p->names = read(); });
+    } catch (const std::system_error &) {
+        return nullptr;
+    }
+    return r;
+}
+
+// Folders read ahead for a run to come within the same Batch (see readFolderAhead).
+struct FolderAhead {
+    QString host;
+    int batch = 0;
+    int changes = 0;
+    std::unique_ptr<FolderRead> read;
+};
+std::vector<FolderAhead> g_foldersAhead;
+
+std::unique_ptr<FolderRead> takeFolderAhead(const QString &host)
+{
+    std::unique_ptr<FolderRead> found;
+    const int batch = DriveMap::batchGeneration();
+    for (auto it = g_foldersAhead.begin(); it != g_foldersAhead.end();) {
+        if (it->batch != batch) {
+            it = g_foldersAhead.erase(it);
+        } else if (it->host == host) {
+            // A change of the program's own since the read started may be missing from it.
+            if (it->changes == DriveMap::changeCount())
+                found = std::move(it->read);
+            it = g_foldersAhead.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
+} // namespace
+#endif
+
+void readFolderAhead(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int batch = DriveMap::batchGeneration();
+    if (batch == 0 || std::thread::hardware_concurrency() < 2)
+        return;
+    DriveMap::Kind kind = DriveMap::Kind::Missing;
+    const QString host = DriveMap::toHost(folder, &kind);
+    if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::File)
+        return;
+    takeFolderAhead(QString()); // drops those of an earlier Batch
+    for (const FolderAhead &a : g_foldersAhead)
+        if (a.host == host)
+            return;
+    std::unique_ptr<FolderRead> read = startFolderRead([host] { return NameIndex::readFolder(host); });
+    if (read)
+        g_foldersAhead.push_back({host, batch, DriveMap::changeCount(), std::move(read)});
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+struct FolderFiles::Reading {
+#ifdef Q_OS_UNIX
+    std::unique_ptr<FolderRead> read;
+#endif
 };
 
 FolderFiles::FolderFiles(const QString &folder) : m_folder(folder)
@@ -581,8 +665,7 @@ FolderFiles::~FolderFiles()
     if (m_writer)
         collectWritten({}, true);
     m_writer.reset();
-    if (m_reading)
-        m_reading->thread.join();
+    m_reading.reset();
 #ifdef Q_OS_UNIX
     if (m_fd >= 0)
         ::close(m_fd);
@@ -598,9 +681,14 @@ std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
 #ifdef Q_OS_UNIX
     if (!m_listing) {
         m_listing = std::make_unique<Listing>();
+        if (!m_reading) {
+            if (std::unique_ptr<FolderRead> read = takeFolderAhead(m_host)) {
+                m_reading = std::make_unique<Reading>();
+                m_reading->read = std::move(read);
+            }
+        }
         if (m_reading) {
-            m_reading->thread.join();
-            m_listing->names = std::move(m_reading->names);
+            m_listing->names = m_reading->read->take();
             m_reading.reset();
         } else if (!DriveMap::takeFolderListing(m_host, &m_listing->names)) {
             // A listing the path map holds and knows to be current serves, rather than a
@@ -670,19 +758,19 @@ void FolderFiles::readAhead()
 #ifdef Q_OS_UNIX
     if (m_fd < 0 || m_listing || m_reading)
         return;
-    auto listing = std::make_unique<Listing>();
-    if (DriveMap::takeFolderListing(m_host, &listing->names)) {
-        m_listing = std::move(listing);
-        return;
+    std::unique_ptr<FolderRead> read = takeFolderAhead(m_host);
+    if (!read) {
+        auto listing = std::make_unique<Listing>();
+        if (DriveMap::takeFolderListing(m_host, &listing->names)) {
+            m_listing = std::move(listing);
+            return;
+        }
+        read = startFolderRead([fd = m_fd] { return NameIndex::readFolderAt(fd); });
     }
-    auto reading = std::make_unique<Reading>();
-    try {
-        reading->thread =
-            std::thread([r = reading.get(), fd = m_fd] { r->names = NameIndex::readFolderAt(fd); });
-    } catch (const std::system_error &) {
-        return; // read when first asked
+    if (read) { // else read when first asked
+        m_reading = std::make_unique<Reading>();
+        m_reading->read = std::move(read);
     }
-    m_reading = std::move(reading);
 #endif
 }
 

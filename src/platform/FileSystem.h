@@ -172,6 +172,11 @@ QString listFolderText(QString folder);
 // other then take the time of one.
 void listFilesAhead(const QString &folder, const QString &patterns, bool includeHidden);
 
+// Starts reading a folder's names on another thread for the FolderFiles of that folder that
+// follows within the current Batch (none outside one): a run's folders are then read while
+// its models are listed.
+void readFolderAhead(const QString &folder);
+
 // Files (not folders) of a folder that match the patterns, sorted by name ignoring case.
 // Hidden files (a leading dot on hosts without the attribute) are listed only on request.
 // `hostNames`, when given, receives the listed names in the host's bytes, in the same order.

@@ -48,6 +48,8 @@ private slots:
     void folderFilesAnswerAsPathTexts_data();
     void folderFilesAnswerAsPathTexts();
     void writesLaterEndInOrder();
+    void folderReadAheadIsTakenWhileCurrent_data();
+    void folderReadAheadIsTakenWhileCurrent();
     void folderFilesTakeTheMapsListingOnlyWhenCurrent_data();
     void folderFilesTakeTheMapsListingOnlyWhenCurrent();
     void nameIndexFindsNamesIgnoringCase_data();
@@ -485,6 +487,41 @@ void TestPlatform::folderFilesTakeTheMapsListingOnlyWhenCurrent()
     Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
     QVERIFY(files.exists(QStringLiteral("A.SET")));
     QCOMPARE(files.exists(QStringLiteral("NEU.SET")), seen);
+}
+
+void TestPlatform::folderReadAheadIsTakenWhileCurrent_data()
+{
+    QTest::addColumn<QString>("between"); // as for the listing read ahead
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("the program's own write") << "write" << false;
+    QTest::newRow("the Batch ended") << "batch" << false;
+}
+
+void TestPlatform::folderReadAheadIsTakenWhileCurrent()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, taken);
+    TestPrefix p;
+    p.write(QStringLiteral("c/b/a.set"), "x");
+    std::optional<DriveMap::Batch> batch(std::in_place);
+    Fs::readFolderAhead(QStringLiteral("c:\\b\\"));
+    QTest::qWait(200);
+    // Made behind the program's back after the read: only a fresh read has it.
+    p.write(QStringLiteral("c/b/behind.set"), "x");
+    if (between == QLatin1String("write"))
+        QVERIFY(Fs::writeFile(QStringLiteral("c:\\b\\own.set"), "x"));
+    else if (between == QLatin1String("batch"))
+        batch.reset();
+    Fs::FolderFiles files(QStringLiteral("c:\\b\\"));
+    QVERIFY(files.exists(QStringLiteral("A.SET")));
+#ifdef Q_OS_UNIX
+    QCOMPARE(files.exists(QStringLiteral("BEHIND.SET")), !taken);
+#else
+    Q_UNUSED(taken);
+    QVERIFY(files.exists(QStringLiteral("BEHIND.SET")));
+#endif
+    QCOMPARE(files.exists(QStringLiteral("OWN.SET")), between == QLatin1String("write"));
 }
 
 void TestPlatform::writesLaterEndInOrder()
