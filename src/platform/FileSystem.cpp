@@ -507,7 +507,9 @@ struct FolderFiles::Writer {
 #ifdef Q_OS_UNIX
                 results.push_back(!job.refused && writeWholeAt(folderFd, job.host, job.bytes));
 #else
+                // Not used there: the folder is never open as a descriptor.
                 Q_UNUSED(folderFd);
+                Q_UNUSED(job);
                 results.push_back(false);
 #endif
             }

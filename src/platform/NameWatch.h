@@ -12,6 +12,7 @@ class QSocketNotifier;
 // On Linux it asks the kernel for the folder's name events alone: a watch that also asked for
 // events of the files inside makes the kernel mark every name of the folder it holds in memory
 // (tens of milliseconds in a batch folder of many set files) and report every write to them.
+// Elsewhere it watches the folder as a whole and also speaks up for other changes in it.
 class NameWatch : public QObject
 {
     Q_OBJECT

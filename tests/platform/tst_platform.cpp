@@ -317,8 +317,11 @@ void TestPlatform::listingReadAheadIsTakenWhileCurrent()
     if (between == QLatin1String("write"))
         fresh << "own.set";
     QCOMPARE(listed, taken ? QStringList{"a.set"} : fresh);
+#ifdef Q_OS_UNIX
+    // The names' own bytes come with them (Windows has none of its own to give).
     QCOMPARE(hostNames.size(), listed.size());
     QCOMPARE(QByteArray(hostNames.at(0)), QByteArray("a.set"));
+#endif
     // The path map, which may keep that read, still sees what changed since.
     p.write(QStringLiteral("c/b/Sp\u00e4ter.set"), "x");
     const DriveMap::Batch batch;
@@ -471,6 +474,8 @@ void TestPlatform::folderFilesTakeTheMapsListingOnlyWhenCurrent()
     timespec stamp[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 1, nanoseconds}};
     if (nanoseconds >= 0)
         QCOMPARE(::utimensat(AT_FDCWD, folder.constData(), stamp, 0), 0);
+#else
+    Q_UNUSED(nanoseconds);
 #endif
     {
         // Another spelling is looked for in the folder's listing, which the path map keeps.
@@ -556,7 +561,10 @@ void TestPlatform::writesLaterEndInOrder()
     QCOMPARE(p.read(QStringLiteral("c/batch/f0.set")), QByteArray("f0.set"));
     QCOMPARE(p.read(QStringLiteral("c/batch/f299.set")), QByteArray("f299.set"));
     QCOMPARE(p.read(QStringLiteral("c/batch/F2.SET")), QByteArray("again"));
+#ifndef Q_OS_WIN
+    // Where letter case tells names apart, the refused write left no file of its spelling.
     QVERIFY(!QFile::exists(p.host(QStringLiteral("c/batch/f2.set"))));
+#endif
 }
 
 void TestPlatform::nameIndexFindsNamesIgnoringCase_data()
@@ -642,10 +650,11 @@ void TestPlatform::nameWatchSaysWhenTheNameComesOrGoes_data()
     QTest::newRow("replaced by a rename")
         << QStringList{"batch.que", "new.tmp"} << "rename new.tmp batch.que" << true;
     QTest::newRow("renamed away") << QStringList{"batch.que"} << "rename batch.que old.que" << true;
+#ifdef Q_OS_LINUX
+    // Elsewhere the watch also speaks up for other changes of the folder, writes to its files
+    // included; here the queue file's own watch reports those.
     QTest::newRow("another name") << QStringList{} << "create a.set" << false;
     QTest::newRow("a longer name") << QStringList{} << "create batch.que.lock" << false;
-#ifdef Q_OS_LINUX
-    // Elsewhere the folder's watcher also reports writes to its files; the file watch does here.
     QTest::newRow("written in place") << QStringList{"batch.que"} << "append batch.que" << false;
 #endif
 }
