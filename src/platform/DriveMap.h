@@ -21,7 +21,7 @@ QString prefix();
 QString lowerKey(const QString &name);
 
 // What a path text names, where the lookup found out on the way.
-enum class Kind { Missing, File, Folder, Unknown };
+enum class Kind : quint8 { Missing, File, Folder, Unknown };
 
 // Host path of a path text; empty when the text names no drive that exists. Components
 // that do not exist are appended as written, so the result also serves to create a file.

@@ -160,7 +160,9 @@ void NameIndex::grow()
 
 void NameIndex::add(const char *hostName, size_t length, DriveMap::Kind kind)
 {
-    if ((m_items.size() + 1) * 2 > m_slots.size())
+    // Up to three quarters full: a probe past other names reads only their slots, one cache
+    // line for several.
+    if ((m_items.size() + 1) * 4 > m_slots.size() * 3)
         grow();
     const qsizetype nameStart = m_names.size();
     m_names.append(hostName, qsizetype(length));
@@ -187,7 +189,7 @@ void NameIndex::add(const char *hostName, size_t length, DriveMap::Kind kind)
         if (earlier) {
             // The key is the same, so the one in the buffer serves the new spelling too.
             there.nameStart = uint32_t(m_names.size());
-            there.nameLength = uint32_t(length);
+            there.nameLength = uint16_t(length);
             there.kind = kind;
             m_names.append(hostName, qsizetype(length));
         }
@@ -195,7 +197,7 @@ void NameIndex::add(const char *hostName, size_t length, DriveMap::Kind kind)
     }
     m_slots[slot] = slotValue(h, m_items.size());
     m_items.push_back(
-        {uint32_t(nameStart), uint32_t(length), uint32_t(keyStart), uint32_t(keyLength), kind, false});
+        {uint32_t(nameStart), uint32_t(keyStart), uint16_t(length), uint16_t(keyLength), kind, false});
     ++m_count;
 }
 

@@ -37,13 +37,14 @@ public:
     qsizetype size() const { return m_count; }
 
 private:
+    // Sixteen bytes: a folder's names are no longer than 255 bytes each.
     struct Item {
-        uint32_t nameStart, nameLength, keyStart, keyLength;
+        uint32_t nameStart, keyStart;
+        uint16_t nameLength, keyLength;
         DriveMap::Kind kind;
         bool removed;
     };
     QByteArray m_names;
-    QByteArray m_keys;
     std::vector<Item> m_items;
     // 0 empty, else the upper half of the key's hash (which also picks the slot) above the item's
     // index + 1: a probe that meets another name's slot moves on without reading that name (a
