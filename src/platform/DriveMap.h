@@ -40,9 +40,16 @@ void noteFolderChanged(const QString &hostFolder);
 // their listing stands in for a new read.
 void noteFolderChanged(const QString &hostFolder, NameIndex &&names);
 
-// A listing someone else read whole, with the folder's time stamp before the read and the time
-// the read began: kept as if the path map had read it then.
-void noteFolderRead(const QString &hostFolder, qint64 mtimeNs, qint64 readNs, NameIndex &&names);
+// The folder's time stamp and the time, taken just before someone else reads the folder whole
+// (on any thread: it touches nothing the path map keeps); mtimeNs is -1 where there is none.
+struct ReadStamp {
+    qint64 mtimeNs = -1;
+    qint64 readNs = -1;
+};
+ReadStamp stampBeforeRead(const QString &hostFolder);
+// A listing someone else read whole after taking that stamp: kept as if the path map had read
+// it then.
+void noteFolderRead(const QString &hostFolder, const ReadStamp &stamp, NameIndex &&names);
 // Hands over the cached listing of a folder for someone who keeps it up to date while writing
 // and hands it back with noteFolderChanged: true (and the names moved into *names) only where
 // the listing is known to be current: the folder's time stamp is the one it was read with, and

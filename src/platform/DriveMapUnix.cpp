@@ -363,12 +363,21 @@ void noteFolderChanged(const QString &hostFolder, NameIndex &&names)
     }
 }
 
-void noteFolderRead(const QString &hostFolder, qint64 mtimeNs, qint64 readNs, NameIndex &&names)
+ReadStamp stampBeforeRead(const QString &hostFolder)
+{
+    ReadStamp stamp;
+    stamp.mtimeNs = mtimeNs(hostFolder);
+    if (stamp.mtimeNs != -1)
+        stamp.readNs = nowNs();
+    return stamp;
+}
+
+void noteFolderRead(const QString &hostFolder, const ReadStamp &stamp, NameIndex &&names)
 {
     Listing &l = *listingEntry(hostFolder, true);
     l.names = std::move(names);
-    l.mtimeNs = mtimeNs;
-    l.readNs = readNs;
+    l.mtimeNs = stamp.mtimeNs;
+    l.readNs = stamp.readNs;
     l.trustedInBatch = 0;
     l.exactLookups = 0;
 }

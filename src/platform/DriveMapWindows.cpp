@@ -69,7 +69,12 @@ void noteFolderChanged(const QString &, NameIndex &&)
     ++g_changes;
 }
 
-void noteFolderRead(const QString &, qint64, qint64, NameIndex &&) {}
+ReadStamp stampBeforeRead(const QString &)
+{
+    return {};
+}
+
+void noteFolderRead(const QString &, const ReadStamp &, NameIndex &&) {}
 
 bool takeFolderListing(const QString &, NameIndex *)
 {

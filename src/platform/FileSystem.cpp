@@ -450,6 +450,47 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 #endif
 }
 
+namespace
+{
+
+// A thread for `work`, or none (not joinable) where the system has none to give: the caller
+// then does the work itself.
+template <class F> std::thread threadFor(F &&work)
+{
+    try {
+        return std::thread(std::forward<F>(work));
+    } catch (const std::system_error &) {
+        return std::thread();
+    }
+}
+
+// Work done on another thread, its result taken once; joined at the latest when destroyed.
+template <class T> struct Background {
+    T result;
+    std::thread thread;
+    ~Background()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    T take()
+    {
+        if (thread.joinable())
+            thread.join();
+        return std::move(result);
+    }
+};
+
+// Null where no thread is to be had.
+template <class T> std::unique_ptr<Background<T>> inBackground(std::function<T()> work)
+{
+    auto b = std::make_unique<Background<T>>();
+    b->thread = threadFor([p = b.get(), work = std::move(work)] { p->result = work(); });
+    return b->thread.joinable() ? std::move(b) : nullptr;
+}
+
+} // namespace
+
 struct FolderFiles::Entry {
     QString name;
     DriveMap::Kind kind = DriveMap::Kind::Unknown;
@@ -564,31 +605,7 @@ namespace
 {
 
 // A folder's names being read on another thread.
-struct FolderRead {
-    NameIndex names;
-    std::thread thread;
-    ~FolderRead()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-    NameIndex take()
-    {
-        thread.join();
-        return std::move(names);
-    }
-};
-
-std::unique_ptr<FolderRead> startFolderRead(std::function<NameIndex()> read)
-{
-    auto r = std::make_unique<FolderRead>();
-    try {
-        r->thread = std::thread([p = r.get(), read = std::move(read)] { p->names = read(); });
-    } catch (const std::system_error &) {
-        return nullptr;
-    }
-    return r;
-}
+using FolderRead = Background<NameIndex>;
 
 // Folders read ahead for a run to come within the same Batch (see readFolderAhead).
 struct FolderAhead {
@@ -635,7 +652,8 @@ void readFolderAhead(const QString &folder)
     for (const FolderAhead &a : g_foldersAhead)
         if (a.host == host)
             return;
-    std::unique_ptr<FolderRead> read = startFolderRead([host] { return NameIndex::readFolder(host); });
+    std::unique_ptr<FolderRead> read =
+        inBackground<NameIndex>([host] { return NameIndex::readFolder(host); });
     if (read)
         g_foldersAhead.push_back({host, batch, DriveMap::changeCount(), std::move(read)});
 #else
@@ -767,7 +785,7 @@ void FolderFiles::readAhead()
             m_listing = std::move(listing);
             return;
         }
-        read = startFolderRead([fd = m_fd] { return NameIndex::readFolderAt(fd); });
+        read = inBackground<NameIndex>([fd = m_fd] { return NameIndex::readFolderAt(fd); });
     }
     if (read) { // else read when first asked
         m_reading = std::make_unique<Reading>();
@@ -781,13 +799,9 @@ void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
     if (!m_writer)
         m_writer = std::make_unique<Writer>();
 #ifdef Q_OS_UNIX
-    if (m_fd >= 0 && !m_writer->thread.joinable()) {
-        try {
-            m_writer->thread = std::thread([w = m_writer.get(), fd = m_fd] { w->run(fd); });
-        } catch (const std::system_error &) {
-            // No thread to be had: the writes are done here.
-        }
-    }
+    // Without a thread of its own the writes are done here.
+    if (m_fd >= 0 && !m_writer->thread.joinable())
+        m_writer->thread = threadFor([w = m_writer.get(), fd = m_fd] { w->run(fd); });
     if (m_writer->thread.joinable()) {
         Writer::Job job;
         Writer::HandedOver handed;
@@ -1038,12 +1052,8 @@ std::vector<FileStat> statFiles(const QString &folder, const QStringList &names,
     // meanwhile (each call is the kernel's work alone, and the two halves share nothing).
     const qsizetype half = names.size() / 2;
     std::thread other;
-    if (names.size() >= 4096 && std::thread::hardware_concurrency() > 1) {
-        try {
-            other = std::thread(statRange, half, names.size());
-        } catch (const std::system_error &) {
-        }
-    }
+    if (names.size() >= 4096 && std::thread::hardware_concurrency() > 1)
+        other = threadFor([&] { statRange(half, names.size()); });
     statRange(0, other.joinable() ? half : names.size());
     if (other.joinable())
         other.join();
@@ -1139,6 +1149,14 @@ namespace
 QStringList listHostFolder(const QString &host, const QString &patterns, bool includeHidden,
                            HostNames *hostNames, NameIndex *everyName = nullptr);
 
+// A listing read whole, with every name of the folder for the path map.
+struct Listed {
+    QStringList names;
+    HostNames hostNames;
+    NameIndex everyName;
+    DriveMap::ReadStamp stamp;
+};
+
 // A listing read on another thread for a listFiles call to come (see listFilesAhead).
 struct Ahead {
     QString host;
@@ -1146,19 +1164,7 @@ struct Ahead {
     bool includeHidden = false;
     int batch = 0;
     int changes = 0;
-    QStringList names;
-    HostNames hostNames;
-    // Every name, for the path map, and the folder's time stamp and the time before the read.
-    NameIndex everyName;
-    qint64 mtimeNs = -1;
-    qint64 readNs = -1;
-    std::thread thread;
-
-    ~Ahead()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
+    std::unique_ptr<Background<Listed>> listed;
 };
 std::unique_ptr<Ahead> g_ahead;
 
@@ -1179,23 +1185,15 @@ void listFilesAhead(const QString &folder, const QString &patterns, bool include
     ahead->includeHidden = includeHidden;
     ahead->batch = batch;
     ahead->changes = DriveMap::changeCount();
-    try {
-        ahead->thread = std::thread([a = ahead.get()] {
-#ifdef Q_OS_UNIX
-            struct stat st;
-            if (::stat(QFile::encodeName(a->host).constData(), &st) == 0) {
-                a->mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-                timespec now{};
-                ::clock_gettime(CLOCK_REALTIME, &now);
-                a->readNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-            }
-#endif
-            a->names = listHostFolder(a->host, a->patterns, a->includeHidden, &a->hostNames,
-                                      a->mtimeNs == -1 ? nullptr : &a->everyName);
-        });
-    } catch (const std::system_error &) {
+    ahead->listed = inBackground<Listed>([host, patterns, includeHidden] {
+        Listed l;
+        l.stamp = DriveMap::stampBeforeRead(host);
+        l.names = listHostFolder(host, patterns, includeHidden, &l.hostNames,
+                                 l.stamp.mtimeNs == -1 ? nullptr : &l.everyName);
+        return l;
+    });
+    if (!ahead->listed)
         return;
-    }
     g_ahead = std::move(ahead);
 }
 
@@ -1210,14 +1208,14 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
         // Only within the Batch it was started in, and with no change of the program's own since.
         if (ahead->host == host && ahead->patterns == patterns && ahead->includeHidden == includeHidden &&
             ahead->batch == DriveMap::batchGeneration() && ahead->changes == DriveMap::changeCount()) {
-            ahead->thread.join();
+            Listed l = ahead->listed->take();
             // The same read answers the path map's questions about the folder (such as whether
             // the queue is there in another spelling).
-            if (ahead->mtimeNs != -1)
-                DriveMap::noteFolderRead(host, ahead->mtimeNs, ahead->readNs, std::move(ahead->everyName));
+            if (l.stamp.mtimeNs != -1)
+                DriveMap::noteFolderRead(host, l.stamp, std::move(l.everyName));
             if (hostNames)
-                *hostNames = std::move(ahead->hostNames);
-            return std::move(ahead->names);
+                *hostNames = std::move(l.hostNames);
+            return std::move(l.names);
         }
         // Another listing: the one read ahead waits for its own call while its Batch lasts.
         if (ahead->batch == DriveMap::batchGeneration())
@@ -1279,11 +1277,8 @@ QStringList listHostFolder(const QString &host, const QString &patterns, bool in
     const int dirFd = ::dirfd(dir);
     while (const dirent *e = ::readdir(dir)) {
         const char *raw = e->d_name;
-        if (everyName && !(raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))))
-            everyName->add(raw, std::strlen(raw),
-                           e->d_type == DT_REG   ? DriveMap::Kind::File
-                           : e->d_type == DT_DIR ? DriveMap::Kind::Folder
-                                                 : DriveMap::Kind::Unknown);
+        if (everyName)
+            everyName->addEntry(raw, e->d_type);
         if (raw[0] == '.' && (!includeHidden || raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
         if (!mayMatch(raw))

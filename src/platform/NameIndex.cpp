@@ -48,15 +48,8 @@ NameIndex readDir(DIR *dir)
     NameIndex index;
     if (!dir)
         return index;
-    while (const dirent *e = ::readdir(dir)) {
-        const char *raw = e->d_name;
-        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
-            continue;
-        index.add(raw, std::strlen(raw),
-                  e->d_type == DT_REG   ? DriveMap::Kind::File
-                  : e->d_type == DT_DIR ? DriveMap::Kind::Folder
-                                        : DriveMap::Kind::Unknown);
-    }
+    while (const dirent *e = ::readdir(dir))
+        index.addEntry(e->d_name, e->d_type);
     ::closedir(dir);
     return index;
 }
@@ -200,6 +193,18 @@ void NameIndex::add(const char *hostName, size_t length, DriveMap::Kind kind)
         {uint32_t(nameStart), uint32_t(keyStart), uint16_t(length), uint16_t(keyLength), kind, false});
     ++m_count;
 }
+
+#ifdef Q_OS_UNIX
+void NameIndex::addEntry(const char *hostName, unsigned char type)
+{
+    if (hostName[0] == '.' && (hostName[1] == 0 || (hostName[1] == '.' && hostName[2] == 0)))
+        return;
+    add(hostName, std::strlen(hostName),
+        type == DT_REG   ? DriveMap::Kind::File
+        : type == DT_DIR ? DriveMap::Kind::Folder
+                         : DriveMap::Kind::Unknown);
+}
+#endif
 
 void NameIndex::insert(const QString &name, DriveMap::Kind kind)
 {

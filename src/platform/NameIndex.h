@@ -29,6 +29,10 @@ public:
 
     // A name in the host's bytes, as a folder read hands it over.
     void add(const char *hostName, size_t length, DriveMap::Kind kind);
+#ifdef Q_OS_UNIX
+    // A folder entry as readdir gives it (name and d_type); "." and ".." are left out.
+    void addEntry(const char *hostName, unsigned char type);
+#endif
     // A name the program itself created; a name already there in any spelling stays as it is.
     void insert(const QString &name, DriveMap::Kind kind);
     void remove(const QString &name);
