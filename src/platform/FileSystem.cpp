@@ -500,9 +500,11 @@ struct FolderFiles::Listing {
     NameIndex names;
 };
 
-// The writes handed over to the folder's thread, and what became of them. The thread takes
-// all waiting writes at once and says how they ended at once: a lock per file would cost the
-// two sides more waiting on each other than the writes themselves.
+// The writes handed over to the folder's threads, and what became of them. A thread takes a
+// run of waiting writes at once and says how they ended at once: a lock per file would cost the
+// two sides more waiting on each other than the writes themselves. Two threads: a file's
+// system calls hold the folder only while its name is made, so one thread writes and closes
+// while the other creates.
 struct FolderFiles::Writer {
     struct Job {
         QByteArray host;
@@ -514,51 +516,80 @@ struct FolderFiles::Writer {
         QByteArray host;
         bool added = false; // the name joined the listing when it was handed over
     };
-    // Enough to keep the thread busy; few enough that a cancelled run waits for no more than a
-    // moment, and that little memory is held.
+    static constexpr int threadCount = 2;
+    // Enough to keep the threads busy; few enough that a cancelled run waits for no more than
+    // a moment, and that little memory is held.
     static constexpr size_t maxWaiting = 64;
+    static constexpr size_t maxTaken = maxWaiting / threadCount;
+    enum Outcome : char { Open, Written, Failed };
 
     // The asking side's alone.
     std::deque<HandedOver> handedOver;
     std::vector<bool> endedHere;
 
     std::mutex mutex;
-    std::condition_variable wake; // the thread: work has come, or the end
+    std::condition_variable wake; // the threads: work has come, or the end
     std::condition_variable room; // the asking side: room for more, or everything written
-    std::vector<Job> waiting;
+    std::deque<Job> waiting;
+    // Every write handed over and not yet said to have ended, oldest first: runs end in any
+    // order, the asking side hears of them in the order handed over.
+    std::deque<Outcome> outcomes;
+    quint64 firstOutcome = 0; // the number of the write at outcomes.front()
+    quint64 nextTaken = 0;    // the number of the write at waiting.front()
     std::vector<bool> ended;
-    bool writing = false;
     bool stop = false;
-    std::thread thread;
+    std::vector<std::thread> threads;
+    bool withoutThreads = false; // none was to be had: not asked again for every write
+
+    // False where the system has no thread to give: the writes are then done by the caller.
+    bool start(int folderFd)
+    {
+        for (int i = 0; i < threadCount; ++i) {
+            std::thread t = threadFor([this, folderFd] { run(folderFd); });
+            if (!t.joinable())
+                break;
+            threads.push_back(std::move(t));
+        }
+        return !threads.empty();
+    }
 
     void run(int folderFd)
     {
         std::vector<Job> batch;
-        std::vector<bool> results;
+        std::vector<Outcome> results;
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stop || !waiting.empty(); });
             if (waiting.empty())
                 return;
-            batch.swap(waiting);
-            writing = true;
+            const quint64 first = nextTaken;
+            const auto count = qsizetype(std::min(waiting.size(), maxTaken));
+            std::move(waiting.begin(), waiting.begin() + count, std::back_inserter(batch));
+            waiting.erase(waiting.begin(), waiting.begin() + count);
+            nextTaken += quint64(count);
             lock.unlock();
             room.notify_one();
             for (Job &job : batch) {
 #ifdef Q_OS_UNIX
-                results.push_back(!job.refused && writeWholeAt(folderFd, job.host, job.bytes));
+                const bool ok = !job.refused && writeWholeAt(folderFd, job.host, job.bytes);
 #else
                 // Not used there: the folder is never open as a descriptor.
                 Q_UNUSED(folderFd);
                 Q_UNUSED(job);
-                results.push_back(false);
+                const bool ok = false;
 #endif
+                results.push_back(ok ? Written : Failed);
             }
             batch.clear();
             lock.lock();
-            writing = false;
-            ended.insert(ended.end(), results.begin(), results.end());
+            // This run's outcomes are still held: only ended ones leave the front.
+            std::copy(results.begin(), results.end(), outcomes.begin() + qsizetype(first - firstOutcome));
             results.clear();
+            while (!outcomes.empty() && outcomes.front() != Open) {
+                ended.push_back(outcomes.front() == Written);
+                outcomes.pop_front();
+                ++firstOutcome;
+            }
             room.notify_one();
         }
     }
@@ -569,6 +600,7 @@ struct FolderFiles::Writer {
         std::unique_lock lock(mutex);
         room.wait(lock, [this] { return waiting.size() < maxWaiting; });
         waiting.push_back(std::move(job));
+        outcomes.push_back(Open);
         takeEnded();
         lock.unlock();
         wake.notify_one();
@@ -577,7 +609,7 @@ struct FolderFiles::Writer {
     void waitForAll()
     {
         std::unique_lock lock(mutex);
-        room.wait(lock, [this] { return waiting.empty() && !writing; });
+        room.wait(lock, [this] { return outcomes.empty(); });
         takeEnded();
     }
 
@@ -589,14 +621,15 @@ struct FolderFiles::Writer {
 
     ~Writer()
     {
-        if (!thread.joinable())
+        if (threads.empty())
             return;
         {
             const std::lock_guard lock(mutex);
             stop = true;
         }
-        wake.notify_one();
-        thread.join();
+        wake.notify_all();
+        for (std::thread &t : threads)
+            t.join();
     }
 };
 
@@ -800,9 +833,9 @@ void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
         m_writer = std::make_unique<Writer>();
 #ifdef Q_OS_UNIX
     // Without a thread of its own the writes are done here.
-    if (m_fd >= 0 && !m_writer->thread.joinable())
-        m_writer->thread = threadFor([w = m_writer.get(), fd = m_fd] { w->run(fd); });
-    if (m_writer->thread.joinable()) {
+    if (m_fd >= 0 && m_writer->threads.empty() && !m_writer->withoutThreads)
+        m_writer->withoutThreads = !m_writer->start(m_fd);
+    if (!m_writer->threads.empty()) {
         Writer::Job job;
         Writer::HandedOver handed;
         // The hook is asked here, in the order of the writes, as write() asks it.
@@ -833,12 +866,12 @@ void FolderFiles::collectWritten(const std::function<void(bool written)> &ended,
 {
     if (!m_writer)
         return;
-    if (wait && m_writer->thread.joinable())
+    if (wait && !m_writer->threads.empty())
         m_writer->waitForAll();
     for (const bool ok : m_writer->endedHere) {
         const Writer::HandedOver handed = std::move(m_writer->handedOver.front());
         m_writer->handedOver.pop_front();
-        if (ok && m_writer->thread.joinable())
+        if (ok && !m_writer->threads.empty())
             m_changed = true;
         else if (handed.added)
             m_listing->names.remove(QFile::decodeName(handed.host));

@@ -75,13 +75,13 @@ public:
     bool exists(const QString &name);
     // As writeFile(folder + name, bytes).
     bool write(const QString &name, const QByteArray &bytes);
-    // As write, done by a thread of the folder's own in the order handed over; returns at once
-    // unless many writes wait. The system calls of one file cost about what working out the
-    // next one costs, and the two overlap on a second core. Until the write is said to have
-    // failed, the name counts as there.
+    // As write, done by threads of the folder's own; returns at once unless many writes wait.
+    // The system calls of one file cost about what working out the next one costs, and the two
+    // overlap on a second core. Until the write is said to have failed, the name counts as there.
     void writeLater(const QString &name, const QByteArray &bytes);
-    // Says for each write handed over and ended since the last call, in order, whether it
-    // worked; with `wait` it first waits until every write handed over has ended.
+    // Says for each write handed over and ended since the last call, in the order handed over
+    // (a later write that ended first waits for the earlier ones), whether it worked; with
+    // `wait` it first waits until every write handed over has ended.
     void collectWritten(const std::function<void(bool written)> &ended, bool wait);
     // Starts reading the folder's names on another thread, for the first question to take:
     // two folders that a run needs are then read side by side.

@@ -48,6 +48,7 @@ private slots:
     void folderFilesAnswerAsPathTexts_data();
     void folderFilesAnswerAsPathTexts();
     void writesLaterEndInOrder();
+    void writesLaterEndInOrderWhenALaterOneIsDoneFirst();
     void folderReadAheadIsTakenWhileCurrent_data();
     void folderReadAheadIsTakenWhileCurrent();
     void folderFilesTakeTheMapsListingOnlyWhenCurrent_data();
@@ -492,6 +493,58 @@ void TestPlatform::folderFilesTakeTheMapsListingOnlyWhenCurrent()
     Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
     QVERIFY(files.exists(QStringLiteral("A.SET")));
     QCOMPARE(files.exists(QStringLiteral("NEU.SET")), seen);
+}
+
+// The first write waits at a named pipe until the test reads it; the folder's other thread
+// writes the rest meanwhile. Nothing may be said to have ended before the first has.
+void TestPlatform::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a named pipe");
+#else
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/batch"));
+    const QByteArray pipe = QFile::encodeName(p.host(QStringLiteral("c/batch/f0.set")));
+    QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+    // Opened at the latest when the files go out of scope, closed only after every write ended.
+    struct Reader {
+        QByteArray path;
+        int fd = -1;
+        void open()
+        {
+            if (fd < 0)
+                fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+        }
+        ~Reader()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } reader{pipe};
+    QList<bool> ended;
+    const auto collect = [&ended](bool ok) { ended << ok; };
+    {
+        Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
+        struct Release {
+            Reader &reader;
+            ~Release() { reader.open(); }
+        } release{reader};
+        // Fewer than wait at once: handing over never waits for the held thread.
+        constexpr int count = 40;
+        for (int i = 0; i < count; ++i)
+            files.writeLater(QStringLiteral("f%1.set").arg(i), "x");
+        QTRY_VERIFY(QFile::exists(p.host(QStringLiteral("c/batch/f%1.set").arg(count - 1))));
+        files.collectWritten(collect, false);
+        QCOMPARE(ended, QList<bool>());
+        reader.open();
+        QVERIFY(reader.fd >= 0);
+        files.collectWritten(collect, true);
+        QCOMPARE(ended, QList<bool>(count, true));
+    }
+    char got[8] = {};
+    QCOMPARE(::read(reader.fd, got, sizeof got), ssize_t(1));
+    QCOMPARE(got[0], 'x');
+#endif
 }
 
 void TestPlatform::folderReadAheadIsTakenWhileCurrent_data()
