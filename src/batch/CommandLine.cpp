@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QStringTokenizer>
 #include <QTextStream>
 
 #include <csignal>
@@ -302,7 +303,11 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     if (barShown)
         err << "\r      \r" << Qt::flush;
 
-    const QStringList lines = r.newLines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // Ten thousand lines are printed from the run's text without a string each.
+    const auto lines = QStringTokenizer(r.newLines, u"\r\n", Qt::SkipEmptyParts);
+    qsizetype lineCount = 0;
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        ++lineCount;
     for (const QString &name : r.skipped) {
         err << "Übersprungen (Dateiname ungeeignet): " << name << '\n';
         ++problems;
@@ -313,9 +318,9 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     }
     const auto notQueued = [&](const QString &why) {
         err << why << '\n';
-        if (!lines.isEmpty() && !o.dryRun) {
-            err << lines.size() << " Set-Datei(en) geschrieben, nicht in batch.que eingetragen:\n";
-            for (const QString &l : lines)
+        if (lineCount > 0 && !o.dryRun) {
+            err << lineCount << " Set-Datei(en) geschrieben, nicht in batch.que eingetragen:\n";
+            for (const QStringView l : lines)
                 err << "  " << l.left(l.size() - 4) << ".set\n";
         }
         return NothingQueued;
@@ -325,13 +330,12 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     if (r.batchFolderMissing)
         return notQueued(QStringLiteral("Batch-Ordner nicht gefunden: ") + s.batchFolder);
     if (o.dryRun) {
-        for (const QString &l : lines)
+        for (const QStringView l : lines)
             out << l << '\n';
         err << "Probe: nichts geschrieben.\n";
         return problems > 0 ? SomeNotQueued : AllQueued;
     }
-    const QueueAppend q = QueueAppend::append(s.batchFolder, r.newLines);
-    switch (q.outcome) {
+    switch (QueueAppend::write(s.batchFolder, r.newLines)) {
     case QueueAppend::Outcome::Saved:
         break;
     case QueueAppend::Outcome::FolderMissing:
@@ -343,7 +347,7 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     case QueueAppend::Outcome::Locked:
         return notQueued(QueueAppend::lockedMessage());
     }
-    for (const QString &l : lines)
+    for (const QStringView l : lines)
         out << l << '\n';
     return problems > 0 ? SomeNotQueued : AllQueued;
 }

@@ -119,31 +119,34 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     return r;
 }
 
+QueueAppend::Outcome QueueAppend::write(const QString &batchFolder, const QString &newLines, int lockWaitMs)
+{
+    if (!Fs::folderExists(batchFolder))
+        return Outcome::FolderMissing;
+    const Fs::AppendResult r =
+        Fs::appendAtomic(batchFolder + QStringLiteral("batch.que"), Win1252::encode(newLines), lockWaitMs);
+    switch (r.status) {
+    case Fs::AppendStatus::Unreadable:
+        // Writing the new lines alone would drop every entry still waiting in the queue.
+        return Outcome::Unreadable;
+    case Fs::AppendStatus::WriteFailed:
+        return Outcome::WriteFailed;
+    case Fs::AppendStatus::Locked:
+        return Outcome::Locked;
+    case Fs::AppendStatus::Saved:
+        break;
+    }
+    return Outcome::Saved;
+}
+
 QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLines, int lockWaitMs)
 {
     QueueAppend q;
     q.text = newLines;
+    q.outcome = write(batchFolder, newLines, lockWaitMs);
+    if (q.outcome != Outcome::Saved)
+        return q;
     const QString path = batchFolder + QStringLiteral("batch.que");
-    if (!Fs::folderExists(batchFolder)) {
-        q.outcome = Outcome::FolderMissing;
-        return q;
-    }
-    const Fs::AppendResult r = Fs::appendAtomic(path, Win1252::encode(newLines), lockWaitMs);
-    switch (r.status) {
-    case Fs::AppendStatus::Unreadable:
-        // Writing the new lines alone would drop every entry still waiting in the queue.
-        q.outcome = Outcome::Unreadable;
-        return q;
-    case Fs::AppendStatus::WriteFailed:
-        q.outcome = Outcome::WriteFailed;
-        return q;
-    case Fs::AppendStatus::Locked:
-        q.outcome = Outcome::Locked;
-        return q;
-    case Fs::AppendStatus::Saved:
-        break;
-    }
-    q.outcome = Outcome::Saved;
     // The pane shows the whole queue when it is small enough to show; otherwise the new lines.
     bool truncated = false;
     // A queue too large to show is not read for it.

@@ -51,6 +51,8 @@ struct QueueAppend {
 
     // Waits up to lockWaitMs for another writer's lock on the queue.
     static QueueAppend append(const QString &batchFolder, const QString &newLines, int lockWaitMs = 10000);
+    // As append, for a caller that shows nothing of the queue: the queue is not read back.
+    static Outcome write(const QString &batchFolder, const QString &newLines, int lockWaitMs = 10000);
     static QString lockedMessage();
 };
 
