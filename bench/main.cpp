@@ -277,6 +277,19 @@ int windowProcess(int argc, char **argv, const QString &prefix)
 
 // ---- the driver ----
 
+// The command line is run this many times, each time into a folder of its own that is as full
+// as the batch folder, and so are the raw writes beside it: a folder a run has written into (or
+// had files removed from) is not the same folder for the next.
+constexpr int cliRuns = 3;
+std::string cliFolder(int run)
+{
+    return "clibatch" + std::to_string(run);
+}
+std::string rawCliFolder(int run)
+{
+    return "rawcli" + std::to_string(run);
+}
+
 struct Fixture {
     QTemporaryDir dir;
     std::string topas;
@@ -291,14 +304,21 @@ void build(Fixture &f, int n)
     QDir(root).mkpath(QStringLiteral("drive_c/prog"));
     QFile::link(QStringLiteral("../drive_c"), root + QStringLiteral("/dosdevices/c:"));
     f.topas = QString(root + QStringLiteral("/drive_c/topas")).toStdString();
-    for (const char *d : {"models", "batch", "pictures", "rawbatch", "rawjob", "clibatch", "rawcli"})
+    // Every folder that is written into is as full as the batch folder.
+    std::vector<std::string> written = {"batch", "rawbatch", "rawjob"};
+    for (int i = 0; i < cliRuns; ++i) {
+        written.push_back(cliFolder(i));
+        written.push_back(rawCliFolder(i));
+    }
+    for (const std::string &d : written)
+        QDir().mkpath(QString::fromStdString(f.topas + "/" + d));
+    for (const char *d : {"models", "pictures"})
         QDir().mkpath(QString::fromStdString(f.topas + "/" + d));
     for (int i = 0; i < n; ++i) {
         const std::string stem = "model_" + std::to_string(i);
         writeFile(f.topas + "/models/" + stem + ".mdl", "#model\r\n");
         writeFile(f.topas + "/pictures/" + stem + ".tga", "tga");
-        // Every folder that is written into is as full as the batch folder.
-        for (const char *d : {"batch", "rawbatch", "rawjob", "clibatch", "rawcli"})
+        for (const std::string &d : written)
             writeFile(f.topas + "/" + d + "/" + stem + ".set", setText);
     }
     writeFile(QString(root + QStringLiteral("/drive_c/prog/BatchOrdner_Optionen.txt")).toStdString(),
@@ -394,7 +414,8 @@ Figures measure(int n)
     r.saveRawJob = rawWholeJob(f.topas, "rawjob");
     r.memory = w.run("memory").first;
 
-    // The command line into an equally full folder, process start-up included.
+    // The command line into an equally full folder, process start-up included; each run
+    // paired with the raw writes right before it.
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WINEPREFIX"), f.dir.path());
@@ -403,14 +424,19 @@ Figures measure(int n)
     cli.setStandardOutputFile(QProcess::nullDevice());
     const QString exe = f.dir.path() + QStringLiteral("/drive_c/prog/zerbalo");
     QFile::copy(QStringLiteral(ZERBALO_EXE), exe);
-    const double cliBefore = rawWrites(f.topas + "/rawcli", n, 1);
-    ::sync();
-    r.cli = ms([&] {
-        cli.start(exe, {QStringLiteral("speichern"), QStringLiteral("--alle"), QStringLiteral("--batch"),
-                        QStringLiteral("c:\\topas\\clibatch\\")});
-        cli.waitForFinished(-1);
-    });
-    r.cliRaw = (cliBefore + rawWrites(f.topas + "/rawcli", n, 2)) / 2;
+    std::vector<double> cliTimes, cliRaw;
+    for (int i = 0; i < cliRuns; ++i) {
+        cliRaw.push_back(rawWrites(f.topas + "/" + rawCliFolder(i), n, 1));
+        ::sync();
+        const QString batch = QStringLiteral("c:\\topas\\%1\\").arg(QString::fromStdString(cliFolder(i)));
+        cliTimes.push_back(ms([&] {
+            cli.start(exe, {QStringLiteral("speichern"), QStringLiteral("--alle"), QStringLiteral("--batch"),
+                            batch});
+            cli.waitForFinished(-1);
+        }));
+    }
+    r.cli = median(cliTimes);
+    r.cliRaw = median(cliRaw);
     return r;
 }
 
