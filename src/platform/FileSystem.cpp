@@ -1323,7 +1323,7 @@ QStringList listHostFolder(const QString &host, const QString &patterns, bool in
         }
         if (!regular)
             continue;
-        const QString name = QFile::decodeName(raw);
+        const QString name = NameIndex::decodeName(raw, std::strlen(raw));
         if (take(name) && hostNames) {
             // A name the file system's encoding cannot carry back is asked about as the program
             // spells it, as everywhere else: it stays the file that cannot be read.

@@ -112,9 +112,16 @@ bool NameIndex::keyOf(const QString &name, Key *key)
     return true;
 }
 
+QString NameIndex::decodeName(const char *hostName, size_t length)
+{
+    if (isAscii(hostName, length))
+        return QString::fromLatin1(hostName, qsizetype(length));
+    return QFile::decodeName(QByteArray::fromRawData(hostName, qsizetype(length)));
+}
+
 QString NameIndex::nameOf(const Item &item) const
 {
-    return QFile::decodeName(QByteArray::fromRawData(m_names.constData() + item.nameStart, item.nameLength));
+    return decodeName(m_names.constData() + item.nameStart, item.nameLength);
 }
 
 size_t NameIndex::slotOf(const char *key, size_t length, uint64_t hash) const

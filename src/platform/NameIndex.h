@@ -27,6 +27,10 @@ public:
     // The same through a descriptor of the open folder, which stays open.
     static NameIndex readFolderAt(int folderFd);
 
+    // A name in the host's bytes as the program spells it. Most names are plain ASCII, which
+    // every encoding a host uses spells alike: those are widened, at a fraction of decoding.
+    static QString decodeName(const char *hostName, size_t length);
+
     // A name in the host's bytes, as a folder read hands it over.
     void add(const char *hostName, size_t length, DriveMap::Kind kind);
 #ifdef Q_OS_UNIX

@@ -55,6 +55,8 @@ private slots:
     void folderFilesTakeTheMapsListingOnlyWhenCurrent();
     void nameIndexFindsNamesIgnoringCase_data();
     void nameIndexFindsNamesIgnoringCase();
+    void hostNamesDecodeAsTheFileSystemSpellsThem_data();
+    void hostNamesDecodeAsTheFileSystemSpellsThem();
     void nameWatchSaysWhenTheNameComesOrGoes_data();
     void nameWatchSaysWhenTheNameComesOrGoes();
     void win1252RoundTripLosesNoByte();
@@ -671,6 +673,25 @@ void TestPlatform::nameIndexFindsNamesIgnoringCase()
     QCOMPARE(index.find(query)->kind, DriveMap::Kind::Folder);
     index.insert(query.toUpper(), DriveMap::Kind::File);
     QCOMPARE(index.find(query.toUpper())->name, query);
+}
+
+void TestPlatform::hostNamesDecodeAsTheFileSystemSpellsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("plain") << QByteArray("Stuhl_A 1[2026-12-13 12.00.00].set");
+    QTest::newRow("every ASCII sign") << QByteArray(" !#$%&'()+,-.;=@[]^_`{}~");
+    QTest::newRow("umlaut") << QFile::encodeName(QStringLiteral("Größe.set"));
+    QTest::newRow("ASCII, then not") << QByteArray("model_1") + QFile::encodeName(QStringLiteral("ä"));
+    QTest::newRow("empty") << QByteArray();
+#ifdef Q_OS_UNIX
+    QTest::newRow("bytes of no encoding") << QByteArray("Alt\xe9\xff.set");
+#endif
+}
+
+void TestPlatform::hostNamesDecodeAsTheFileSystemSpellsThem()
+{
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(NameIndex::decodeName(bytes.constData(), size_t(bytes.size())), QFile::decodeName(bytes));
 }
 
 void TestPlatform::win1252RoundTripLosesNoByte()
