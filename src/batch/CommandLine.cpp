@@ -303,11 +303,9 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     if (barShown)
         err << "\r      \r" << Qt::flush;
 
-    // Ten thousand lines are printed from the run's text without a string each.
+    // Ten thousand lines are printed from the run's text without a string each; the run
+    // counted them.
     const auto lines = QStringTokenizer(r.newLines, u"\r\n", Qt::SkipEmptyParts);
-    qsizetype lineCount = 0;
-    for (auto it = lines.begin(); it != lines.end(); ++it)
-        ++lineCount;
     for (const QString &name : r.skipped) {
         err << "Übersprungen (Dateiname ungeeignet): " << name << '\n';
         ++problems;
@@ -318,8 +316,8 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     }
     const auto notQueued = [&](const QString &why) {
         err << why << '\n';
-        if (lineCount > 0 && !o.dryRun) {
-            err << lineCount << " Set-Datei(en) geschrieben, nicht in batch.que eingetragen:\n";
+        if (r.count > 0 && !o.dryRun) {
+            err << r.count << " Set-Datei(en) geschrieben, nicht in batch.que eingetragen:\n";
             for (const QStringView l : lines)
                 err << "  " << l.left(l.size() - 4) << ".set\n";
         }

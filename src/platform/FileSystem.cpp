@@ -732,20 +732,14 @@ FolderFiles::~FolderFiles()
 std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
 {
 #ifdef Q_OS_UNIX
+    if (!m_listing && !m_reading)
+        takeReadOrListing();
     if (!m_listing) {
         m_listing = std::make_unique<Listing>();
-        if (!m_reading) {
-            if (std::unique_ptr<FolderRead> read = takeFolderAhead(m_host)) {
-                m_reading = std::make_unique<Reading>();
-                m_reading->read = std::move(read);
-            }
-        }
         if (m_reading) {
             m_listing->names = m_reading->read->take();
             m_reading.reset();
-        } else if (!DriveMap::takeFolderListing(m_host, &m_listing->names)) {
-            // A listing the path map holds and knows to be current serves, rather than a
-            // second copy of a folder of a hundred thousand names.
+        } else {
             m_listing->names = NameIndex::readFolderAt(m_fd);
         }
     }
@@ -806,24 +800,33 @@ bool FolderFiles::write(const QString &name, const QByteArray &bytes)
 #endif
 }
 
+bool FolderFiles::takeReadOrListing()
+{
+#ifdef Q_OS_UNIX
+    if (std::unique_ptr<FolderRead> read = takeFolderAhead(m_host)) {
+        m_reading = std::make_unique<Reading>(Reading{std::move(read)});
+        return true;
+    }
+    // A listing the path map holds and knows to be current serves, rather than a second copy
+    // of a folder of a hundred thousand names.
+    auto listing = std::make_unique<Listing>();
+    if (DriveMap::takeFolderListing(m_host, &listing->names)) {
+        m_listing = std::move(listing);
+        return true;
+    }
+#endif
+    return false;
+}
+
 void FolderFiles::readAhead()
 {
 #ifdef Q_OS_UNIX
-    if (m_fd < 0 || m_listing || m_reading)
+    if (m_fd < 0 || m_listing || m_reading || takeReadOrListing())
         return;
-    std::unique_ptr<FolderRead> read = takeFolderAhead(m_host);
-    if (!read) {
-        auto listing = std::make_unique<Listing>();
-        if (DriveMap::takeFolderListing(m_host, &listing->names)) {
-            m_listing = std::move(listing);
-            return;
-        }
-        read = inBackground<NameIndex>([fd = m_fd] { return NameIndex::readFolderAt(fd); });
-    }
-    if (read) { // else read when first asked
-        m_reading = std::make_unique<Reading>();
-        m_reading->read = std::move(read);
-    }
+    std::unique_ptr<FolderRead> read =
+        inBackground<NameIndex>([fd = m_fd] { return NameIndex::readFolderAt(fd); });
+    if (read) // else read when first asked
+        m_reading = std::make_unique<Reading>(Reading{std::move(read)});
 #endif
 }
 
@@ -1292,10 +1295,9 @@ QStringList listHostFolder(const QString &host, const QString &patterns, bool in
         }
         endings.push_back(p.mid(1).toLatin1());
     }
-    const auto mayMatch = [&endings](const char *raw) {
+    const auto mayMatch = [&endings](const char *raw, size_t length) {
         if (endings.empty())
             return true;
-        const size_t length = std::strlen(raw);
         for (const QByteArray &e : endings)
             if (length >= size_t(e.size()) &&
                 qstrnicmp(raw + length - size_t(e.size()), e.constData(), size_t(e.size())) == 0)
@@ -1314,7 +1316,8 @@ QStringList listHostFolder(const QString &host, const QString &patterns, bool in
             everyName->addEntry(raw, e->d_type);
         if (raw[0] == '.' && (!includeHidden || raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
-        if (!mayMatch(raw))
+        const size_t length = std::strlen(raw);
+        if (!mayMatch(raw, length))
             continue;
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
@@ -1323,7 +1326,7 @@ QStringList listHostFolder(const QString &host, const QString &patterns, bool in
         }
         if (!regular)
             continue;
-        const QString name = NameIndex::decodeName(raw, std::strlen(raw));
+        const QString name = NameIndex::decodeName(raw, length);
         if (take(name) && hostNames) {
             // A name the file system's encoding cannot carry back is asked about as the program
             // spells it, as everywhere else: it stays the file that cannot be read.

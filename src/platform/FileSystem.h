@@ -100,6 +100,9 @@ private:
     std::unique_ptr<Writer> m_writer;
     std::unique_ptr<Reading> m_reading;
     std::optional<Entry> find(const QString &name);
+    // A read of the folder started ahead for this run (m_reading), else a listing the path map
+    // knows to be current (m_listing); false where neither is to be had.
+    bool takeReadOrListing();
 };
 
 // Removes a file; a read-only file stays, as it would on Windows.
