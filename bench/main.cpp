@@ -12,14 +12,14 @@
 #include "core/AppInfo.h"
 #include "details/DetailsWindow.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/DriveMap.h"
-#include "platform/EventInputProbe.h"
-#include "platform/FileListBox.h"
-#include "platform/Heap.h"
-#include "platform/InputProbe.h"
-#include "platform/Prompter.h"
-#include "platform/QtTranslations.h"
-#include "platform/SettingsStore.h"
+#include "files/DriveMap.h"
+#include "widgets/EventInputProbe.h"
+#include "widgets/FileListBox.h"
+#include "core/Heap.h"
+#include "seams/InputProbe.h"
+#include "seams/Prompter.h"
+#include "core/QtTranslations.h"
+#include "seams/SettingsStore.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

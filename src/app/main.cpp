@@ -1,12 +1,12 @@
-#include "batch/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/EventInputProbe.h"
-#include "platform/Heap.h"
-#include "platform/Launcher.h"
-#include "platform/ProcessLauncher.h"
-#include "platform/Prompter.h"
-#include "platform/QtTranslations.h"
-#include "platform/WidgetPrompter.h"
+#include "widgets/EventInputProbe.h"
+#include "core/Heap.h"
+#include "seams/Launcher.h"
+#include "widgets/ProcessLauncher.h"
+#include "seams/Prompter.h"
+#include "core/QtTranslations.h"
+#include "widgets/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "ModelChoice.h"
 
-#include "platform/FileSystem.h"
+#include "files/FileSystem.h"
 
 namespace ModelChoice {
 

@@ -3,12 +3,12 @@
 #include "SetFile.h"
 #include "SetNames.h"
 #include "core/TextLines.h"
-#include "platform/Clock.h"
-#include "platform/DriveMap.h"
-#include "platform/FileSystem.h"
-#include "platform/InputProbe.h"
-#include "platform/ShownText.h"
-#include "platform/Win1252.h"
+#include "seams/Clock.h"
+#include "files/DriveMap.h"
+#include "files/FileSystem.h"
+#include "seams/InputProbe.h"
+#include "core/ShownText.h"
+#include "core/Win1252.h"
 
 #include <QSet>
 

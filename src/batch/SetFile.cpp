@@ -2,7 +2,7 @@
 
 #include "SetNames.h"
 #include "core/AppInfo.h"
-#include "platform/Win1252.h"
+#include "core/Win1252.h"
 
 namespace {
 

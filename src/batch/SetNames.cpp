@@ -1,6 +1,6 @@
 #include "SetNames.h"
 
-#include "platform/Win1252.h"
+#include "core/Win1252.h"
 
 #include <algorithm>
 

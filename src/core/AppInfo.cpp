@@ -1,6 +1,6 @@
 #include "AppInfo.h"
 
-#include "platform/DriveMap.h"
+#include "files/DriveMap.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "AppInfo.h"
 #include "TextLines.h"
-#include "platform/FileSystem.h"
+#include "files/FileSystem.h"
 
 namespace FolderSettings
 {

@@ -1,7 +1,7 @@
 #include "TextLines.h"
 
-#include "platform/FileSystem.h"
-#include "platform/Win1252.h"
+#include "files/FileSystem.h"
+#include "core/Win1252.h"
 
 namespace TextLines {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SharedState.h"
-#include "platform/FileSystem.h"
+#include "files/FileSystem.h"
 
 #include <QString>
 #include <QStringList>

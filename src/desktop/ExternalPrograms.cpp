@@ -1,6 +1,6 @@
 #include "ExternalPrograms.h"
 
-#include "platform/FileSystem.h"
+#include "files/FileSystem.h"
 
 namespace ExternalPrograms
 {

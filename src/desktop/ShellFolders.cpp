@@ -1,6 +1,6 @@
 #include "ShellFolders.h"
 
-#include "platform/DriveMap.h"
+#include "files/DriveMap.h"
 
 #include <QDir>
 #include <QStandardPaths>

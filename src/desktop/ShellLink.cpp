@@ -1,6 +1,6 @@
 #include "ShellLink.h"
 
-#include "platform/Win1252.h"
+#include "core/Win1252.h"
 
 #include <QRegularExpression>
 #include <QtEndian>

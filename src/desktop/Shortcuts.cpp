@@ -2,7 +2,7 @@
 
 #include "ShellFolders.h"
 #include "core/AppInfo.h"
-#include "platform/FileSystem.h"
+#include "files/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "DetailsWindow.h"
 
 #include "core/Workspace.h"
-#include "platform/Clock.h"
-#include "platform/EscapeCloses.h"
-#include "platform/InputProbe.h"
-#include "platform/Twips.h"
-#include "platform/WaitCursor.h"
+#include "seams/Clock.h"
+#include "widgets/EscapeCloses.h"
+#include "seams/InputProbe.h"
+#include "widgets/Twips.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DetailRows.h"
+#include "rules/DetailRows.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

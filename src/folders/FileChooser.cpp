@@ -1,6 +1,6 @@
 #include "FileChooser.h"
 
-#include "platform/DriveMap.h"
+#include "files/DriveMap.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

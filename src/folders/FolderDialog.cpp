@@ -3,11 +3,11 @@
 #include "FileChooser.h"
 #include "core/FolderSettings.h"
 #include "core/Workspace.h"
-#include "platform/DialogButton.h"
-#include "platform/EscapeCloses.h"
-#include "platform/FileSystem.h"
-#include "platform/Twips.h"
-#include "platform/Win1252.h"
+#include "widgets/DialogButton.h"
+#include "widgets/EscapeCloses.h"
+#include "files/FileSystem.h"
+#include "widgets/Twips.h"
+#include "core/Win1252.h"
 
 #include <QApplication>
 #include <QCloseEvent>

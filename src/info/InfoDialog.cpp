@@ -1,9 +1,9 @@
 #include "InfoDialog.h"
 
 #include "desktop/ExternalPrograms.h"
-#include "InfoText.h"
-#include "platform/EscapeCloses.h"
-#include "platform/Twips.h"
+#include "rules/InfoText.h"
+#include "widgets/EscapeCloses.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -7,14 +7,14 @@
 #include "folders/FolderDialog.h"
 #include "info/InfoDialog.h"
 #include "options/RenderOptionsDialog.h"
-#include "platform/Clock.h"
-#include "platform/DriveMap.h"
-#include "platform/FileListBox.h"
-#include "platform/InputProbe.h"
-#include "platform/Prompter.h"
-#include "platform/LinePane.h"
-#include "platform/TextPane.h"
-#include "platform/Twips.h"
+#include "seams/Clock.h"
+#include "files/DriveMap.h"
+#include "widgets/FileListBox.h"
+#include "seams/InputProbe.h"
+#include "seams/Prompter.h"
+#include "widgets/LinePane.h"
+#include "widgets/TextPane.h"
+#include "widgets/Twips.h"
 
 #include <QAction>
 #include <QApplication>

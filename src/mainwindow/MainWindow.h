@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/LinePane.h"
+#include "widgets/LinePane.h"
 #include "core/Workspace.h"
-#include "platform/Launcher.h"
+#include "seams/Launcher.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -2,14 +2,14 @@
 
 #include "batch/SaveRun.h"
 #include "batch/SetNames.h"
-#include "platform/DriveMap.h"
-#include "platform/FileListBox.h"
-#include "platform/FileSystem.h"
-#include "platform/Heap.h"
-#include "platform/InputProbe.h"
-#include "platform/LinePane.h"
-#include "platform/TextPane.h"
-#include "platform/WaitCursor.h"
+#include "files/DriveMap.h"
+#include "widgets/FileListBox.h"
+#include "files/FileSystem.h"
+#include "core/Heap.h"
+#include "seams/InputProbe.h"
+#include "widgets/LinePane.h"
+#include "widgets/TextPane.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,12 +2,12 @@
 
 #include "batch/SaveRun.h"
 #include "core/FolderSettings.h"
-#include "platform/DriveMap.h"
-#include "platform/FileListBox.h"
-#include "platform/FileSystem.h"
-#include "platform/InputProbe.h"
-#include "platform/LinePane.h"
-#include "platform/NameWatch.h"
+#include "files/DriveMap.h"
+#include "widgets/FileListBox.h"
+#include "files/FileSystem.h"
+#include "seams/InputProbe.h"
+#include "widgets/LinePane.h"
+#include "files/NameWatch.h"
 
 #include <QCheckBox>
 #include <QDropEvent>

@@ -2,9 +2,9 @@
 
 #include "core/AppInfo.h"
 #include "desktop/ExternalPrograms.h"
-#include "platform/FileListBox.h"
-#include "platform/LinePane.h"
-#include "platform/TextPane.h"
+#include "widgets/FileListBox.h"
+#include "widgets/LinePane.h"
+#include "widgets/TextPane.h"
 
 #include <QAction>
 #include <QApplication>

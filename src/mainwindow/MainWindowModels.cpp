@@ -3,12 +3,12 @@
 #include "batch/ModelChoice.h"
 #include "batch/SetNames.h"
 #include "core/TextLines.h"
-#include "platform/Clock.h"
-#include "platform/FileListBox.h"
-#include "platform/FileSystem.h"
-#include "platform/InputProbe.h"
-#include "platform/LinePane.h"
-#include "platform/WaitCursor.h"
+#include "seams/Clock.h"
+#include "widgets/FileListBox.h"
+#include "files/FileSystem.h"
+#include "seams/InputProbe.h"
+#include "widgets/LinePane.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QCursor>

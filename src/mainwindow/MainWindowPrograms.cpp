@@ -6,10 +6,10 @@
 #include "desktop/Shortcuts.h"
 #include "details/DetailsWindow.h"
 #include "info/InfoDialog.h"
-#include "info/InfoText.h"
-#include "platform/Launcher.h"
-#include "platform/Prompter.h"
-#include "platform/SettingsStore.h"
+#include "rules/InfoText.h"
+#include "seams/Launcher.h"
+#include "seams/Prompter.h"
+#include "seams/SettingsStore.h"
 
 #include <QAction>
 #include <QCheckBox>

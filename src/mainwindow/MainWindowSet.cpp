@@ -1,12 +1,12 @@
 #include "MainWindow.h"
 
 #include "core/AppInfo.h"
-#include "platform/DriveMap.h"
-#include "platform/FileListBox.h"
-#include "platform/FileSystem.h"
-#include "platform/Prompter.h"
-#include "platform/TextPane.h"
-#include "platform/WaitCursor.h"
+#include "files/DriveMap.h"
+#include "widgets/FileListBox.h"
+#include "files/FileSystem.h"
+#include "seams/Prompter.h"
+#include "widgets/TextPane.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QCursor>

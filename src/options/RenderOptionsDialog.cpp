@@ -1,15 +1,15 @@
 #include "RenderOptionsDialog.h"
 
-#include "OptionTables.h"
+#include "rules/OptionTables.h"
 #include "core/AppInfo.h"
 #include "core/RenderOptions.h"
 #include "core/Workspace.h"
-#include "platform/Clock.h"
-#include "platform/DialogButton.h"
-#include "platform/EscapeCloses.h"
-#include "platform/TextPane.h"
-#include "platform/Twips.h"
-#include "platform/WaitCursor.h"
+#include "seams/Clock.h"
+#include "widgets/DialogButton.h"
+#include "widgets/EscapeCloses.h"
+#include "widgets/TextPane.h"
+#include "widgets/Twips.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>

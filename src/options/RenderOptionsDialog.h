@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UnloadingDialog.h"
+#include "widgets/UnloadingDialog.h"
 
 class QComboBox;
 class QGroupBox;

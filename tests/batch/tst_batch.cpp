@@ -3,8 +3,8 @@
 #include "batch/SaveRun.h"
 #include "batch/SetFile.h"
 #include "batch/SetNames.h"
-#include "platform/FileSystem.h"
-#include "platform/InputProbe.h"
+#include "files/FileSystem.h"
+#include "seams/InputProbe.h"
 
 #include <QLockFile>
 #include <QProcess>

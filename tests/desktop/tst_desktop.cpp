@@ -4,8 +4,8 @@
 #include "desktop/ShellFolders.h"
 #include "desktop/ShellLink.h"
 #include "desktop/Shortcuts.h"
-#include "platform/Launcher.h"
-#include "platform/ProcessLauncher.h"
+#include "seams/Launcher.h"
+#include "widgets/ProcessLauncher.h"
 
 #include <QAction>
 #include <QCoreApplication>

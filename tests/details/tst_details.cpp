@@ -1,6 +1,6 @@
 #include "MainFixture.h"
 
-#include "details/DetailRows.h"
+#include "rules/DetailRows.h"
 #include "details/DetailsWindow.h"
 
 #include <QAbstractItemModelTester>

@@ -3,7 +3,7 @@
 #include "core/FolderSettings.h"
 #include "core/RenderOptions.h"
 #include "folders/FolderDialog.h"
-#include "platform/FileSystem.h"
+#include "files/FileSystem.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -3,7 +3,7 @@
 #include "folders/FileChooser.h"
 #include "folders/FolderDialog.h"
 #include "options/RenderOptionsDialog.h"
-#include "platform/QtTranslations.h"
+#include "core/QtTranslations.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "MainFixture.h"
 
 #include "info/InfoDialog.h"
-#include "info/InfoText.h"
+#include "rules/InfoText.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #include "MainFixture.h"
 
-#include "platform/EventInputProbe.h"
-#include "platform/FileSystem.h"
+#include "widgets/EventInputProbe.h"
+#include "files/FileSystem.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "MainFixture.h"
 
 #include "core/RenderOptions.h"
-#include "options/OptionTables.h"
+#include "rules/OptionTables.h"
 #include "options/RenderOptionsDialog.h"
-#include "platform/FileSystem.h"
+#include "files/FileSystem.h"
 
 #include <QApplication>
 #include <QComboBox>

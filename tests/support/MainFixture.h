@@ -7,10 +7,10 @@
 #include "info/InfoDialog.h"
 #include "options/RenderOptionsDialog.h"
 #include "mainwindow/MainWindow.h"
-#include "platform/FileListBox.h"
-#include "platform/InputProbe.h"
-#include "platform/Prompter.h"
-#include "platform/TextPane.h"
+#include "widgets/FileListBox.h"
+#include "seams/InputProbe.h"
+#include "seams/Prompter.h"
+#include "widgets/TextPane.h"
 
 #include <QCheckBox>
 #include <QLabel>

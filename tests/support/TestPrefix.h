@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/AppInfo.h"
-#include "platform/Clock.h"
-#include "platform/DriveMap.h"
-#include "platform/SettingsStore.h"
+#include "seams/Clock.h"
+#include "files/DriveMap.h"
+#include "seams/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileSystem.h"
-#include "ShownText.h"
+#include "files/FileSystem.h"
+#include "core/ShownText.h"
 
 #include <QPlainTextEdit>
 

@@ -1,9 +1,9 @@
 #include "TestPrefix.h"
 
-#include "platform/EventInputProbe.h"
-#include "platform/FileListBox.h"
-#include "platform/LinePane.h"
-#include "platform/TextPane.h"
+#include "widgets/EventInputProbe.h"
+#include "widgets/FileListBox.h"
+#include "widgets/LinePane.h"
+#include "widgets/TextPane.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "MainFixture.h"
 
-#include "platform/FileSystem.h"
+#include "files/FileSystem.h"
 
 #include <QElapsedTimer>
 #include <QLockFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Launcher.h"
+#include "seams/Launcher.h"
 
 // Starts programs on this host. On Windows through the shell; elsewhere a program path text
 // resolves through the drive map and starts directly, without a shell (a Windows program

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InputProbe.h"
+#include "seams/InputProbe.h"
 
 #include <QElapsedTimer>
 #include <QObject>

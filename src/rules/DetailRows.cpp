@@ -1,7 +1,7 @@
 #include "DetailRows.h"
 
-#include "platform/DriveMap.h"
-#include "platform/FileSystem.h"
+#include "files/DriveMap.h"
+#include "files/FileSystem.h"
 
 #include <algorithm>
 

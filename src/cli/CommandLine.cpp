@@ -1,15 +1,15 @@
 #include "CommandLine.h"
 
-#include "ModelChoice.h"
-#include "SaveRun.h"
+#include "batch/ModelChoice.h"
+#include "batch/SaveRun.h"
 #include "core/AppInfo.h"
 #include "core/FolderSettings.h"
 #include "core/RenderOptions.h"
 #include "core/TextLines.h"
-#include "platform/Clock.h"
-#include "platform/DriveMap.h"
-#include "platform/FileSystem.h"
-#include "platform/InputProbe.h"
+#include "seams/Clock.h"
+#include "files/DriveMap.h"
+#include "files/FileSystem.h"
+#include "seams/InputProbe.h"
 
 #include <QElapsedTimer>
 #include <QSet>

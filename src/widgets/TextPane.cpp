@@ -1,6 +1,6 @@
 #include "TextPane.h"
 
-#include "Win1252.h"
+#include "core/Win1252.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

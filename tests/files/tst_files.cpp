@@ -1,10 +1,10 @@
 #include "TestPrefix.h"
 
-#include "platform/DriveMap.h"
-#include "platform/FileSystem.h"
-#include "platform/NameIndex.h"
-#include "platform/NameWatch.h"
-#include "platform/Win1252.h"
+#include "files/DriveMap.h"
+#include "files/FileSystem.h"
+#include "files/NameIndex.h"
+#include "files/NameWatch.h"
+#include "core/Win1252.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-class TestPlatform : public QObject
+class TestFiles : public QObject
 {
     Q_OBJECT
 private slots:
@@ -63,7 +63,7 @@ private slots:
     void win1252Umlauts();
 };
 
-void TestPlatform::toHostFindsComponentsIgnoringCase_data()
+void TestFiles::toHostFindsComponentsIgnoringCase_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -83,7 +83,7 @@ void TestPlatform::toHostFindsComponentsIgnoringCase_data()
                                 << "d";
 }
 
-void TestPlatform::toHostFindsComponentsIgnoringCase()
+void TestFiles::toHostFindsComponentsIgnoringCase()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -99,7 +99,7 @@ void TestPlatform::toHostFindsComponentsIgnoringCase()
 #endif
 }
 
-void TestPlatform::exactMatchWinsOverOtherCase()
+void TestFiles::exactMatchWinsOverOtherCase()
 {
 #ifdef Q_OS_WIN
     QSKIP("Windows cannot hold two names that differ in letter case only");
@@ -111,7 +111,7 @@ void TestPlatform::exactMatchWinsOverOtherCase()
     QCOMPARE(Fs::readAll(QStringLiteral("c:\\a.set")).bytes, QByteArray("upper? no"));
 }
 
-void TestPlatform::unknownDriveHasNoHostPath()
+void TestFiles::unknownDriveHasNoHostPath()
 {
     TestPrefix p;
     QVERIFY(DriveMap::toHost(QStringLiteral("x:\\nichts\\")).isEmpty());
@@ -120,7 +120,7 @@ void TestPlatform::unknownDriveHasNoHostPath()
     QVERIFY(!Fs::writeFile(QStringLiteral("x:\\nichts\\a.set"), "a"));
 }
 
-void TestPlatform::zDriveIsTheRootWhenThePrefixLacksIt()
+void TestFiles::zDriveIsTheRootWhenThePrefixLacksIt()
 {
 #ifdef Q_OS_WIN
     QSKIP("Wine's z: drive exists only away from Windows");
@@ -129,7 +129,7 @@ void TestPlatform::zDriveIsTheRootWhenThePrefixLacksIt()
     QCOMPARE(DriveMap::toHost(QStringLiteral("z:\\tmp")), QStringLiteral("/tmp"));
 }
 
-void TestPlatform::fromHostGivesPathTexts()
+void TestFiles::fromHostGivesPathTexts()
 {
     TestPrefix p;
     p.mkdir(QStringLiteral("c/topas/models"));
@@ -142,7 +142,7 @@ void TestPlatform::fromHostGivesPathTexts()
 #endif
 }
 
-void TestPlatform::lookupFollowsFilesCreatedAndRemoved()
+void TestFiles::lookupFollowsFilesCreatedAndRemoved()
 {
     TestPrefix p;
     p.mkdir(QStringLiteral("c/batch"));
@@ -156,7 +156,7 @@ void TestPlatform::lookupFollowsFilesCreatedAndRemoved()
     QVERIFY(!Fs::fileExists(QStringLiteral("c:\\batch\\stuhl.set")));
 }
 
-void TestPlatform::existenceTests()
+void TestFiles::existenceTests()
 {
     TestPrefix p;
     p.write(QStringLiteral("c/topas/tpdta.exe"), "x");
@@ -172,7 +172,7 @@ void TestPlatform::existenceTests()
     QVERIFY(p.exists(QStringLiteral("c/topas/neu")));
 }
 
-void TestPlatform::writeAtomicLeavesOldFileWhenFolderRefuses()
+void TestFiles::writeAtomicLeavesOldFileWhenFolderRefuses()
 {
     TestPrefix p;
     p.write(QStringLiteral("c/batch/batch.que"), "old\r\n");
@@ -185,7 +185,7 @@ void TestPlatform::writeAtomicLeavesOldFileWhenFolderRefuses()
     QCOMPARE(QDir(p.host(QStringLiteral("c/batch"))).entryList(QDir::Files), QStringList{"batch.que"});
 }
 
-void TestPlatform::deleteKeepsReadOnlyFile()
+void TestFiles::deleteKeepsReadOnlyFile()
 {
     TestPrefix p;
     p.write(QStringLiteral("c/batch/a.set"), "a");
@@ -197,7 +197,7 @@ void TestPlatform::deleteKeepsReadOnlyFile()
     QVERIFY(p.exists(QStringLiteral("c/batch/b.set")));
 }
 
-void TestPlatform::extensionAndParent_data()
+void TestFiles::extensionAndParent_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("extension");
@@ -219,7 +219,7 @@ void TestPlatform::extensionAndParent_data()
                                            << "c:\\topas";
 }
 
-void TestPlatform::extensionAndParent()
+void TestFiles::extensionAndParent()
 {
     QFETCH(QString, path);
     QFETCH(QString, extension);
@@ -228,7 +228,7 @@ void TestPlatform::extensionAndParent()
     QCOMPARE(Fs::parentFolderName(path), parent);
 }
 
-void TestPlatform::patterns_data()
+void TestFiles::patterns_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("name");
@@ -259,7 +259,7 @@ void TestPlatform::patterns_data()
                                 << "x.set" << false;
 }
 
-void TestPlatform::patterns()
+void TestFiles::patterns()
 {
     QFETCH(QString, pattern);
     QFETCH(QString, name);
@@ -267,7 +267,7 @@ void TestPlatform::patterns()
     QCOMPARE(Fs::matchesPattern(name, pattern), matches);
 }
 
-void TestPlatform::listFilesSortsIgnoringCaseAndHidesDotFiles()
+void TestFiles::listFilesSortsIgnoringCaseAndHidesDotFiles()
 {
     TestPrefix p;
     for (const char *n : {"b.mdl", "A.mdl", "c.MDL", ".hidden.mdl", "x.txt"})
@@ -279,7 +279,7 @@ void TestPlatform::listFilesSortsIgnoringCaseAndHidesDotFiles()
              QStringList({".hidden.mdl", "A.mdl", "b.mdl", "c.MDL"}));
 }
 
-void TestPlatform::listingReadAheadIsTakenWhileCurrent_data()
+void TestFiles::listingReadAheadIsTakenWhileCurrent_data()
 {
     // Between the read ahead and the listing: nothing, a file written by the program (which
     // counts its changes), a listing of another folder, the end of the Batch.
@@ -291,7 +291,7 @@ void TestPlatform::listingReadAheadIsTakenWhileCurrent_data()
     QTest::newRow("the Batch ended") << "batch" << false;
 }
 
-void TestPlatform::listingReadAheadIsTakenWhileCurrent()
+void TestFiles::listingReadAheadIsTakenWhileCurrent()
 {
     QFETCH(QString, between);
     QFETCH(bool, taken);
@@ -332,7 +332,7 @@ void TestPlatform::listingReadAheadIsTakenWhileCurrent()
     QVERIFY(Fs::fileExists(QStringLiteral("c:\\b\\BEHIND.SET")));
 }
 
-void TestPlatform::listFilesMatchesAsThePatternsDo_data()
+void TestFiles::listFilesMatchesAsThePatternsDo_data()
 {
     QTest::addColumn<QString>("patterns");
     QTest::newRow("one ending") << "*.que";
@@ -342,7 +342,7 @@ void TestPlatform::listFilesMatchesAsThePatternsDo_data()
     QTest::newRow("question mark in the ending") << "*.s?t";
 }
 
-void TestPlatform::listFilesMatchesAsThePatternsDo()
+void TestFiles::listFilesMatchesAsThePatternsDo()
 {
     QFETCH(QString, patterns);
     TestPrefix p;
@@ -361,7 +361,7 @@ void TestPlatform::listFilesMatchesAsThePatternsDo()
     QVERIFY(!listed.isEmpty());
 }
 
-void TestPlatform::listedHostNamesStatLikeTheNames()
+void TestFiles::listedHostNamesStatLikeTheNames()
 {
     TestPrefix p;
     for (const char *n : {"zz.mdl", "Büro.mdl", "a.mdl", "M.mdl"})
@@ -395,7 +395,7 @@ void TestPlatform::listedHostNamesStatLikeTheNames()
 #endif
 }
 
-void TestPlatform::folderFilesAnswerAsPathTexts_data()
+void TestFiles::folderFilesAnswerAsPathTexts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
@@ -411,7 +411,7 @@ void TestPlatform::folderFilesAnswerAsPathTexts_data()
 #endif
 }
 
-void TestPlatform::folderFilesAnswerAsPathTexts()
+void TestFiles::folderFilesAnswerAsPathTexts()
 {
     QFETCH(QString, name);
     QFETCH(bool, exists);
@@ -449,7 +449,7 @@ void TestPlatform::folderFilesAnswerAsPathTexts()
     QCOMPARE(p.read(QStringLiteral("c/batch/fehlt")), QByteArray());
 }
 
-void TestPlatform::folderFilesTakeTheMapsListingOnlyWhenCurrent_data()
+void TestFiles::folderFilesTakeTheMapsListingOnlyWhenCurrent_data()
 {
     // The folder's time stamp when the path map reads it; a file is then made behind the
     // program's back, in the same second (or, with `restored`, with the stamp put back).
@@ -465,7 +465,7 @@ void TestPlatform::folderFilesTakeTheMapsListingOnlyWhenCurrent_data()
 #endif
 }
 
-void TestPlatform::folderFilesTakeTheMapsListingOnlyWhenCurrent()
+void TestFiles::folderFilesTakeTheMapsListingOnlyWhenCurrent()
 {
     QFETCH(int, nanoseconds);
     QFETCH(bool, restored);
@@ -499,7 +499,7 @@ void TestPlatform::folderFilesTakeTheMapsListingOnlyWhenCurrent()
 
 // The first write waits at a named pipe until the test reads it; the folder's other thread
 // writes the rest meanwhile. Nothing may be said to have ended before the first has.
-void TestPlatform::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
+void TestFiles::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
 {
 #ifndef Q_OS_UNIX
     QSKIP("needs a named pipe");
@@ -549,7 +549,7 @@ void TestPlatform::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
 #endif
 }
 
-void TestPlatform::folderReadAheadIsTakenWhileCurrent_data()
+void TestFiles::folderReadAheadIsTakenWhileCurrent_data()
 {
     QTest::addColumn<QString>("between"); // as for the listing read ahead
     QTest::addColumn<bool>("taken");
@@ -558,7 +558,7 @@ void TestPlatform::folderReadAheadIsTakenWhileCurrent_data()
     QTest::newRow("the Batch ended") << "batch" << false;
 }
 
-void TestPlatform::folderReadAheadIsTakenWhileCurrent()
+void TestFiles::folderReadAheadIsTakenWhileCurrent()
 {
     QFETCH(QString, between);
     QFETCH(bool, taken);
@@ -584,7 +584,7 @@ void TestPlatform::folderReadAheadIsTakenWhileCurrent()
     QCOMPARE(files.exists(QStringLiteral("OWN.SET")), between == QLatin1String("write"));
 }
 
-void TestPlatform::writesLaterEndInOrder()
+void TestFiles::writesLaterEndInOrder()
 {
     TestPrefix p;
     p.mkdir(QStringLiteral("c/batch/f4.set"));
@@ -622,7 +622,7 @@ void TestPlatform::writesLaterEndInOrder()
 #endif
 }
 
-void TestPlatform::nameIndexFindsNamesIgnoringCase_data()
+void TestFiles::nameIndexFindsNamesIgnoringCase_data()
 {
     QTest::addColumn<int>("others"); // names added before, so that the index has grown
     QTest::addColumn<QStringList>("names");
@@ -646,7 +646,7 @@ void TestPlatform::nameIndexFindsNamesIgnoringCase_data()
                                              << "Modell.MDL";
 }
 
-void TestPlatform::nameIndexFindsNamesIgnoringCase()
+void TestFiles::nameIndexFindsNamesIgnoringCase()
 {
     QFETCH(int, others);
     QFETCH(QStringList, names);
@@ -675,7 +675,7 @@ void TestPlatform::nameIndexFindsNamesIgnoringCase()
     QCOMPARE(index.find(query.toUpper())->name, query);
 }
 
-void TestPlatform::hostNamesDecodeAsTheFileSystemSpellsThem_data()
+void TestFiles::hostNamesDecodeAsTheFileSystemSpellsThem_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("plain") << QByteArray("Stuhl_A 1[2026-12-13 12.00.00].set");
@@ -688,13 +688,13 @@ void TestPlatform::hostNamesDecodeAsTheFileSystemSpellsThem_data()
 #endif
 }
 
-void TestPlatform::hostNamesDecodeAsTheFileSystemSpellsThem()
+void TestFiles::hostNamesDecodeAsTheFileSystemSpellsThem()
 {
     QFETCH(QByteArray, bytes);
     QCOMPARE(NameIndex::decodeName(bytes.constData(), size_t(bytes.size())), QFile::decodeName(bytes));
 }
 
-void TestPlatform::win1252RoundTripLosesNoByte()
+void TestFiles::win1252RoundTripLosesNoByte()
 {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
@@ -702,7 +702,7 @@ void TestPlatform::win1252RoundTripLosesNoByte()
     QCOMPARE(Win1252::encode(Win1252::decode(all)), all);
 }
 
-void TestPlatform::win1252Umlauts()
+void TestFiles::win1252Umlauts()
 {
     const QString text = QStringLiteral("Größe ändern: Bücher € – „x“");
     const QByteArray bytes = Win1252::encode(text);
@@ -713,7 +713,7 @@ void TestPlatform::win1252Umlauts()
     QVERIFY(!Win1252::canEncode(QStringLiteral("日本")));
 }
 
-void TestPlatform::nameWatchSaysWhenTheNameComesOrGoes_data()
+void TestFiles::nameWatchSaysWhenTheNameComesOrGoes_data()
 {
     QTest::addColumn<QStringList>("before"); // files in the folder when the watch starts
     QTest::addColumn<QString>("action");     // create NAME, remove NAME, rename FROM TO, append NAME
@@ -733,7 +733,7 @@ void TestPlatform::nameWatchSaysWhenTheNameComesOrGoes_data()
 #endif
 }
 
-void TestPlatform::nameWatchSaysWhenTheNameComesOrGoes()
+void TestFiles::nameWatchSaysWhenTheNameComesOrGoes()
 {
     QFETCH(QStringList, before);
     QFETCH(QString, action);
@@ -771,5 +771,5 @@ void TestPlatform::nameWatchSaysWhenTheNameComesOrGoes()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPlatform)
-#include "tst_platform.moc"
+QTEST_GUILESS_MAIN(TestFiles)
+#include "tst_files.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/SetNames.h"
-#include "platform/FileSystem.h"
+#include "files/FileSystem.h"
 
 #include <QDateTime>
 #include <QLocale>

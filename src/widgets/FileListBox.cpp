@@ -1,7 +1,7 @@
 #include "FileListBox.h"
 
-#include "DriveMap.h"
-#include "FileSystem.h"
+#include "files/DriveMap.h"
+#include "files/FileSystem.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prompter.h"
+#include "seams/Prompter.h"
 
 // Message boxes shown with QMessageBox, over the active window.
 class WidgetPrompter : public Prompter

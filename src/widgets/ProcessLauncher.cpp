@@ -1,6 +1,6 @@
 #include "ProcessLauncher.h"
 
-#include "DriveMap.h"
+#include "files/DriveMap.h"
 
 #include <QDesktopServices>
 #include <QDir>
