@@ -6,6 +6,7 @@
 #include "seams/Clock.h"
 #include "files/DriveMap.h"
 #include "files/FileSystem.h"
+#include "files/FolderFiles.h"
 #include "seams/InputProbe.h"
 #include "core/ShownText.h"
 #include "core/Win1252.h"
@@ -70,7 +71,8 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     for (int i = 0; i < n; ++i) {
         if (in.isSelected(i)) {
             if (probe.inputPending()) {
-                // What was handed over before the question is written, as if one by one.
+                // What was handed over before the question is written (at most the files in
+                // work), as if one by one.
                 takeWritten(true);
                 r.cancelled = true;
                 return r;
@@ -103,8 +105,16 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                     ++r.count;
                 } else {
                     const QString setFile = names.setStem + QStringLiteral(".set");
+                    const QByteArray bytes = SetFile::bytes(names, in.options, locale, clock.now());
+                    // On a slow share the loop waits here for a write to end: it keeps looking
+                    // at the input meanwhile, and a cancel hands over nothing more.
+                    if (!sets.waitForRoom([&probe] { return probe.inputPending(); })) {
+                        takeWritten(true);
+                        r.cancelled = true;
+                        return r;
+                    }
                     writing.push_back({queueLine, setFile});
-                    sets.writeLater(setFile, SetFile::bytes(names, in.options, locale, clock.now()));
+                    sets.writeLater(setFile, bytes);
                     takeWritten(false);
                 }
             }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "HostNames.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,51 +62,6 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
 // Called just before a replace checks whether the file changed meanwhile; tests change it there.
 void setBeforeReplaceForTests(std::function<void(const QString &path)> hook);
 
-// One folder, resolved and read once, for a run that asks about and writes thousands of files
-// in it, where nothing else is expected to change it meanwhile. Names are matched as path texts
-// are: the exact name first, else ignoring letter case.
-class FolderFiles
-{
-public:
-    explicit FolderFiles(const QString &folder);
-    ~FolderFiles();
-    FolderFiles(const FolderFiles &) = delete;
-    FolderFiles &operator=(const FolderFiles &) = delete;
-
-    // As fileExists(folder + name).
-    bool exists(const QString &name);
-    // As writeFile(folder + name, bytes).
-    bool write(const QString &name, const QByteArray &bytes);
-    // As write, done by threads of the folder's own; returns at once unless many writes wait.
-    // The system calls of one file cost about what working out the next one costs, and the two
-    // overlap on a second core. Until the write is said to have failed, the name counts as there.
-    void writeLater(const QString &name, const QByteArray &bytes);
-    // Says for each write handed over and ended since the last call, in the order handed over
-    // (a later write that ended first waits for the earlier ones), whether it worked; with
-    // `wait` it first waits until every write handed over has ended.
-    void collectWritten(const std::function<void(bool written)> &ended, bool wait);
-    // Starts reading the folder's names on another thread, for the first question to take:
-    // two folders that a run needs are then read side by side.
-    void readAhead();
-
-private:
-    struct Entry;
-    struct Listing;
-    struct Writer;
-    struct Reading;
-    QString m_folder;
-    QString m_host;
-    int m_fd = -1;
-    bool m_changed = false;
-    std::unique_ptr<Listing> m_listing;
-    std::unique_ptr<Writer> m_writer;
-    std::unique_ptr<Reading> m_reading;
-    std::optional<Entry> find(const QString &name);
-    // A read of the folder started ahead for this run (m_reading), else a listing the path map
-    // knows to be current (m_listing); false where neither is to be had.
-    bool takeReadOrListing();
-};
-
 // Removes a file; a read-only file stays, as it would on Windows.
 bool deleteFile(const QString &path);
 
@@ -126,21 +83,6 @@ struct Entry {
     qint64 size = -1;
     QDateTime modified;
     QDateTime created;
-};
-
-// The names of a listing in the host file system's own bytes, each ended by a zero, so that a
-// later stat of each name need not encode it again. Empty where the host names files in UTF-16.
-class HostNames
-{
-public:
-    void reserve(qsizetype names, qsizetype bytes);
-    void append(const char *name, size_t length);
-    qsizetype size() const { return qsizetype(m_starts.size()); }
-    const char *at(qsizetype i) const { return m_bytes.constData() + m_starts[size_t(i)]; }
-
-private:
-    QByteArray m_bytes;
-    std::vector<qsizetype> m_starts;
 };
 
 // What one stat of a file tells, times in seconds since the epoch.

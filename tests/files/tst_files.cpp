@@ -2,6 +2,7 @@
 
 #include "files/DriveMap.h"
 #include "files/FileSystem.h"
+#include "files/FolderFiles.h"
 #include "files/NameIndex.h"
 #include "files/NameWatch.h"
 #include "core/Win1252.h"
@@ -531,8 +532,8 @@ void TestFiles::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
             Reader &reader;
             ~Release() { reader.open(); }
         } release{reader};
-        // Fewer than wait at once: handing over never waits for the held thread.
-        constexpr int count = 40;
+        // As many as are ever in flight: handing over never waits for the held thread.
+        constexpr int count = Fs::FolderFiles::maxInFlight;
         for (int i = 0; i < count; ++i)
             files.writeLater(QStringLiteral("f%1.set").arg(i), "x");
         QTRY_VERIFY(QFile::exists(p.host(QStringLiteral("c/batch/f%1.set").arg(count - 1))));

@@ -3,6 +3,7 @@
 #include "widgets/EventInputProbe.h"
 #include "files/FileSystem.h"
 
+#include <atomic>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -220,19 +221,20 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     PaintLog log(w.previewButton, w.batchPane);
     // A batch folder on a slow share: every set file takes 150 ms; a key is pressed while
     // the second one is written.
-    int writes = 0;
+    // Asked on the writing threads.
+    std::atomic<int> writes = 0;
     Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
         if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set"))) {
-            QTest::qSleep(150);
             if (++writes == 2)
                 QCoreApplication::postEvent(w.daysEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_7,
                                                                       Qt::NoModifier, QStringLiteral("7")));
+            QTest::qSleep(150);
         }
         return false;
     });
     w.saveJobsButton->click();
     Fs::setFaultForTests(nullptr);
-    // The press is seen by the next question.
+    // The press is seen while the loop waits for the two files in work; nothing more is started.
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
              QStringList({"m0.set", "m1.set"}));
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});

@@ -1,0 +1,133 @@
+#include "FileSystem.h"
+
+#include "AtomicWriter.h"
+#include "DriveMap.h"
+#include "HostAccess.h"
+
+#include <QLockFile>
+
+namespace
+{
+
+std::function<void(const QString &)> g_beforeReplace;
+
+} // namespace
+
+namespace Fs
+{
+
+bool writeFileAtomic(const QString &path, const QByteArray &bytes)
+{
+    const QString host = DriveMap::toHost(path);
+    if (host.isEmpty())
+        return false;
+    AtomicWriter writer(host);
+    if (!writer.isOpen() || !writer.write(bytes.constData(), bytes.size()))
+        return false;
+    // A fault injected here strikes after the new text is on disk, before it replaces the file.
+    if (!writer.commit([&] { return !HostAccess::faulty(Op::Write, path); }))
+        return false;
+    DriveMap::noteCreated(host);
+    return true;
+}
+
+void setBeforeReplaceForTests(std::function<void(const QString &)> hook)
+{
+    g_beforeReplace = std::move(hook);
+}
+
+namespace
+{
+
+enum class Attempt { Done, Changed, Failed };
+
+// One copy of the old content and the tail into a new version, put in place unless the file
+// changed since the copy began.
+Attempt appendOnce(const QString &path, const QString &host, const QByteArray &tail, AppendResult &r)
+{
+    r = {};
+    const HostAccess::Version before = HostAccess::versionOf(host);
+    QFile old(host);
+    const bool hadOld = HostAccess::isPlainFile(host);
+    if (hadOld && (HostAccess::faulty(Op::Read, path) || !old.open(QIODevice::ReadOnly))) {
+        r.status = AppendStatus::Unreadable;
+        return Attempt::Failed;
+    }
+    AtomicWriter writer(host);
+    if (!writer.isOpen())
+        return Attempt::Failed;
+    char last = '\n';
+    if (hadOld) {
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = old.read(chunk.data(), chunk.size());
+            if (n < 0) {
+                r.status = AppendStatus::Unreadable;
+                return Attempt::Failed;
+            }
+            if (n == 0)
+                break;
+            last = chunk[n - 1];
+            r.oldSize += n;
+            if (!writer.write(chunk.constData(), n))
+                return Attempt::Failed;
+        }
+    }
+    if (last != '\n' && last != '\r') {
+        r.lineBreakAdded = true;
+        if (!writer.write("\r\n", 2))
+            return Attempt::Failed;
+    }
+    if (!writer.write(tail.constData(), tail.size()))
+        return Attempt::Failed;
+    // Windows cannot replace a file that is still open.
+    old.close();
+    bool changed = false;
+    const bool done = writer.commit([&] {
+        if (HostAccess::faulty(Op::Write, path))
+            return false;
+        if (g_beforeReplace)
+            g_beforeReplace(path);
+        changed = !(HostAccess::versionOf(host) == before);
+        return !changed;
+    });
+    if (changed)
+        return Attempt::Changed;
+    if (!done)
+        return Attempt::Failed;
+    DriveMap::noteCreated(host);
+    r.status = AppendStatus::Saved;
+    return Attempt::Done;
+}
+
+} // namespace
+
+AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs)
+{
+    AppendResult r;
+    const QString host = DriveMap::toHost(path);
+    if (host.isEmpty())
+        return r;
+    QLockFile lock(host + QStringLiteral(".lock"));
+    // A lock older than this belongs to a writer that hangs; one of a dead process is taken
+    // over at once.
+    lock.setStaleLockTime(5 * 60 * 1000);
+    if (!lock.tryLock(lockWaitMs)) {
+        r.status =
+            lock.error() == QLockFile::LockFailedError ? AppendStatus::Locked : AppendStatus::WriteFailed;
+        return r;
+    }
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        switch (appendOnce(path, host, tail, r)) {
+        case Attempt::Done:
+        case Attempt::Failed:
+            return r;
+        case Attempt::Changed:
+            break; // copied again from what the other writer left
+        }
+    }
+    r.status = AppendStatus::WriteFailed;
+    return r;
+}
+
+} // namespace Fs

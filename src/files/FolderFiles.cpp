@@ -1,0 +1,268 @@
+#include "FolderFiles.h"
+
+#include "FileSystem.h"
+#include "HostAccess.h"
+
+#include <QFile>
+
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace Fs
+{
+
+struct FolderFiles::Listing {
+    NameIndex names;
+};
+
+#ifdef Q_OS_UNIX
+namespace
+{
+
+// Folders read ahead for a run to come within the same Batch (see readFolderAhead).
+struct FolderAhead {
+    QString host;
+    int batch = 0;
+    int changes = 0;
+    Background::Task<NameIndex> read;
+};
+std::vector<FolderAhead> g_foldersAhead;
+
+Background::Task<NameIndex> takeFolderAhead(const QString &host)
+{
+    Background::Task<NameIndex> found;
+    const int batch = DriveMap::batchGeneration();
+    for (auto it = g_foldersAhead.begin(); it != g_foldersAhead.end();) {
+        if (it->batch != batch) {
+            it = g_foldersAhead.erase(it);
+        } else if (it->host == host) {
+            // A change of the program's own since the read started may be missing from it.
+            if (it->changes == DriveMap::changeCount())
+                found = std::move(it->read);
+            it = g_foldersAhead.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
+} // namespace
+#endif
+
+void readFolderAhead(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int batch = DriveMap::batchGeneration();
+    if (batch == 0 || std::thread::hardware_concurrency() < 2)
+        return;
+    DriveMap::Kind kind = DriveMap::Kind::Missing;
+    const QString host = DriveMap::toHost(folder, &kind);
+    if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::File)
+        return;
+    takeFolderAhead(QString()); // drops those of an earlier Batch
+    for (const FolderAhead &a : g_foldersAhead)
+        if (a.host == host)
+            return;
+    g_foldersAhead.push_back({host, batch, DriveMap::changeCount(),
+                              Background::run([host] { return NameIndex::readFolder(host); })});
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+FolderFiles::FolderFiles(const QString &folder) : m_folder(folder)
+{
+#ifdef Q_OS_UNIX
+    DriveMap::Kind kind = DriveMap::Kind::Missing;
+    const QString host = DriveMap::toHost(folder, &kind);
+    if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::File)
+        return;
+    m_fd = ::open(QFile::encodeName(host).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0)
+        m_host = host;
+#endif
+}
+
+FolderFiles::~FolderFiles()
+{
+    collectWritten({}, true);
+    if (m_reading.isValid())
+        m_reading.wait();
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_changed && m_listing)
+        DriveMap::noteFolderChanged(m_host, std::move(m_listing->names));
+    else if (m_changed)
+        DriveMap::noteFolderChanged(m_host);
+#endif
+}
+
+std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
+{
+#ifdef Q_OS_UNIX
+    if (!m_listing && !m_reading.isValid())
+        takeReadOrListing();
+    if (!m_listing) {
+        m_listing = std::make_unique<Listing>();
+        m_listing->names = m_reading.isValid() ? m_reading.take() : NameIndex::readFolderAt(m_fd);
+    }
+    const std::optional<NameIndex::Found> it = m_listing->names.find(name);
+    if (!it)
+        return std::nullopt;
+    if (it->name != name) {
+        // Another spelling answers only where the exact name is not there.
+        struct stat st;
+        if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return Entry{name, S_ISLNK(st.st_mode)   ? DriveMap::Kind::Unknown
+                               : S_ISREG(st.st_mode) ? DriveMap::Kind::File
+                               : S_ISDIR(st.st_mode) ? DriveMap::Kind::Folder
+                                                     : DriveMap::Kind::Unknown};
+    }
+    return Entry{it->name, it->kind};
+#else
+    Q_UNUSED(name);
+    return std::nullopt;
+#endif
+}
+
+bool FolderFiles::exists(const QString &name)
+{
+    if (m_fd < 0)
+        return fileExists(m_folder + name);
+#ifdef Q_OS_UNIX
+    const std::optional<Entry> e = find(name);
+    if (!e || e->kind == DriveMap::Kind::Folder)
+        return false;
+    if (e->kind == DriveMap::Kind::File)
+        return true;
+    struct stat st;
+    return ::fstatat(m_fd, QFile::encodeName(e->name).constData(), &st, 0) == 0 && S_ISREG(st.st_mode);
+#else
+    return false;
+#endif
+}
+
+bool FolderFiles::write(const QString &name, const QByteArray &bytes)
+{
+    if (m_fd < 0)
+        return writeFile(m_folder + name, bytes);
+#ifdef Q_OS_UNIX
+    if (HostAccess::faulty(Op::Write, m_folder + name))
+        return false;
+    const std::optional<Entry> e = find(name);
+    const QByteArray host = QFile::encodeName(e ? e->name : name);
+    if (!HostAccess::writeWholeAt(m_fd, host, bytes))
+        return false;
+    m_changed = true;
+    // No spelling of the name was there: the new one joins the listing as it was written.
+    if (!e)
+        m_listing->names.add(host.constData(), size_t(host.size()), DriveMap::Kind::File);
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool FolderFiles::takeReadOrListing()
+{
+#ifdef Q_OS_UNIX
+    if (Background::Task<NameIndex> read = takeFolderAhead(m_host); read.isValid()) {
+        m_reading = std::move(read);
+        return true;
+    }
+    // A listing the path map holds and knows to be current serves, rather than a second copy
+    // of a folder of a hundred thousand names.
+    auto listing = std::make_unique<Listing>();
+    if (DriveMap::takeFolderListing(m_host, &listing->names)) {
+        m_listing = std::move(listing);
+        return true;
+    }
+#endif
+    return false;
+}
+
+void FolderFiles::readAhead()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0 || m_listing || m_reading.isValid() || takeReadOrListing())
+        return;
+    m_reading = Background::run([fd = m_fd] { return NameIndex::readFolderAt(fd); });
+#endif
+}
+
+int FolderFiles::running() const
+{
+    int n = 0;
+    for (const HandedOver &h : m_handedOver)
+        n += h.task.isValid() && !h.task.isDone() ? 1 : 0;
+    return n;
+}
+
+bool FolderFiles::waitForOneToEnd(int ms) const
+{
+    for (const HandedOver &h : m_handedOver)
+        if (h.task.isValid() && !h.task.isDone())
+            return h.task.waitFor(ms);
+    return true;
+}
+
+bool FolderFiles::waitForRoom(const std::function<bool()> &stop)
+{
+    // A few milliseconds between two looks at the input keep a cancel prompt on a slow share.
+    while (running() >= maxInFlight)
+        if (!waitForOneToEnd(5) && stop && stop())
+            return false;
+    return true;
+}
+
+void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
+{
+    HandedOver handed;
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0) {
+        while (running() >= maxInFlight)
+            waitForOneToEnd(50);
+        const std::optional<Entry> e = find(name);
+        handed.host = QFile::encodeName(e ? e->name : name);
+        // Later names are chosen as if the write had already happened.
+        if (!e) {
+            m_listing->names.add(handed.host.constData(), size_t(handed.host.size()), DriveMap::Kind::File);
+            handed.added = true;
+        }
+        handed.task = Background::run([fd = m_fd, host = handed.host, bytes, path = QString(m_folder + name)] {
+            return !HostAccess::faulty(Op::Write, path) && HostAccess::writeWholeAt(fd, host, bytes);
+        });
+        m_handedOver.push_back(std::move(handed));
+        return;
+    }
+#endif
+    handed.doneHere = write(name, bytes);
+    m_handedOver.push_back(std::move(handed));
+}
+
+void FolderFiles::collectWritten(const std::function<void(bool written)> &ended, bool wait)
+{
+    while (!m_handedOver.empty()) {
+        HandedOver &h = m_handedOver.front();
+        if (h.task.isValid() && !wait && !h.task.isDone())
+            break;
+        const bool ok = h.task.isValid() ? h.task.take() : h.doneHere;
+        if (ok)
+            m_changed = true;
+        else if (h.added)
+            m_listing->names.remove(QFile::decodeName(h.host));
+        m_handedOver.pop_front();
+        if (ended)
+            ended(ok);
+    }
+}
+
+} // namespace Fs

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "DriveMap.h"
+#include "NameIndex.h"
+#include "core/Background.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Fs
+{
+
+// One folder, resolved and read once, for a run that asks about and writes thousands of files
+// in it, where nothing else is expected to change it meanwhile. Names are matched as path texts
+// are: the exact name first, else ignoring letter case.
+class FolderFiles
+{
+public:
+    // Writes handed over and not yet ended, at most: one per worker thread, so each is in work
+    // as soon as it is handed over, and a cancelled run waits for no more than the files in work.
+    static constexpr int maxInFlight = 2;
+
+    explicit FolderFiles(const QString &folder);
+    ~FolderFiles();
+    FolderFiles(const FolderFiles &) = delete;
+    FolderFiles &operator=(const FolderFiles &) = delete;
+
+    // As fileExists(folder + name).
+    bool exists(const QString &name);
+    // As writeFile(folder + name, bytes).
+    bool write(const QString &name, const QByteArray &bytes);
+    // As write, done on a worker thread: the system calls of one file cost about what working
+    // out the next one costs, and the two overlap on a second core. Waits first while
+    // maxInFlight writes are under way. Until the write is said to have failed, the name counts
+    // as there.
+    void writeLater(const QString &name, const QByteArray &bytes);
+    // For a loop that looks at the input: waits until writeLater would not wait, asking `stop`
+    // whenever a few milliseconds pass without a write ending; false as soon as stop says yes.
+    bool waitForRoom(const std::function<bool()> &stop);
+    // Says for each write handed over and ended since the last call, in the order handed over
+    // (a later write that ended first waits for the earlier ones), whether it worked; with
+    // `wait` it first waits until every write handed over has ended.
+    void collectWritten(const std::function<void(bool written)> &ended, bool wait);
+    // Starts reading the folder's names on another thread, for the first question to take:
+    // two folders that a run needs are then read side by side.
+    void readAhead();
+
+private:
+    struct Entry {
+        QString name;
+        DriveMap::Kind kind = DriveMap::Kind::Unknown;
+    };
+    struct Listing;
+    struct HandedOver {
+        QByteArray host;
+        bool added = false;     // the name joined the listing when it was handed over
+        bool doneHere = false;  // written on this thread (no worker was used): the outcome
+        Background::Task<bool> task;
+    };
+    QString m_folder;
+    QString m_host;
+    int m_fd = -1;
+    bool m_changed = false;
+    std::unique_ptr<Listing> m_listing;
+    Background::Task<NameIndex> m_reading;
+    std::deque<HandedOver> m_handedOver;
+    std::optional<Entry> find(const QString &name);
+    int running() const;
+    // Waits up to `ms` for one of the running writes to end; true when one did.
+    bool waitForOneToEnd(int ms) const;
+    // A read of the folder started ahead for this run (m_reading), else a listing the path map
+    // knows to be current (m_listing); false where neither is to be had.
+    bool takeReadOrListing();
+};
+
+} // namespace Fs

@@ -1,0 +1,168 @@
+#include "HostAccess.h"
+
+#include "DriveMap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+std::function<bool(Fs::Op, const QString &)> g_fault;
+
+// "*" any run, "?" one character; both sides already lower case.
+bool globMatch(const QString &pattern, const QString &name)
+{
+    qsizetype p = 0, n = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+namespace HostAccess
+{
+
+Version versionOf(const QString &host)
+{
+    Version v;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(host).constData(), &st) != 0)
+        return v;
+    v.exists = true;
+    v.size = st.st_size;
+    v.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    v.inode = st.st_ino;
+#else
+    const QFileInfo fi(host);
+    if (!fi.exists())
+        return v;
+    v.exists = true;
+    v.size = fi.size();
+    v.modifiedNs = fi.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return v;
+}
+
+#ifdef Q_OS_UNIX
+bool writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes)
+{
+    const int fd =
+        ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlinkat(dirFd, name.constData(), 0);
+    return ok;
+}
+#endif
+
+void setFault(std::function<bool(Fs::Op, const QString &)> fault)
+{
+    g_fault = std::move(fault);
+}
+
+bool hasFault()
+{
+    return bool(g_fault);
+}
+
+bool faulty(Fs::Op op, const QString &path)
+{
+    return g_fault && g_fault(op, path);
+}
+
+// Windows: asked of the system itself, since Qt takes a shortcut
+// (.lnk) for a link and answers for its target.
+bool isPlainFile(const QString &host)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes =
+        ::GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(host).utf16()));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    return QFileInfo(host).isFile();
+#endif
+}
+
+bool isReadOnly(const QString &host)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes =
+        ::GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(host).utf16()));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+#else
+    return !(QFileInfo(host).permissions() & QFileDevice::WriteOwner);
+#endif
+}
+
+QString folderHost(const QString &path)
+{
+    return DriveMap::toHost(path);
+}
+
+QStringList splitPatterns(const QString &patterns)
+{
+    QStringList out;
+    for (const QString &p : patterns.split(QLatin1Char(';'))) {
+        const QString t = p.trimmed().toLower();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+bool matchesLowered(const QStringList &lowered, const QString &n)
+{
+    for (const QString &p : lowered) {
+        // "*.*" lists every file, also those without an extension, as on Windows.
+        if (p == QLatin1String("*.*") || globMatch(p, n))
+            return true;
+    }
+    return false;
+}
+} // namespace HostAccess

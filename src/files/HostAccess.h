@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FileSystem.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What the file layer's parts share about the host file system; used only inside files/.
+namespace HostAccess
+{
+
+// What tells one version of a file from another without reading it.
+struct Version {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+    bool operator==(const Version &o) const
+    {
+        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && inode == o.inode;
+    }
+};
+Version versionOf(const QString &host);
+
+#ifdef Q_OS_UNIX
+// Creates or overwrites a file relative to an open folder (AT_FDCWD for none): open, write and
+// close, nothing more, since thousands of set files are written in one run. A link at that name
+// could point anywhere: refused like a file that cannot be written. An incomplete file (a full
+// disk) is removed: it would look like a job and make later runs avoid its name.
+bool writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes);
+#endif
+
+// The tests' fault hook, asked on the thread that does the access.
+void setFault(std::function<bool(Fs::Op, const QString &)> fault);
+bool hasFault();
+bool faulty(Fs::Op op, const QString &path);
+
+// A file of its own, not a folder.
+bool isPlainFile(const QString &host);
+// The read-only attribute; elsewhere the owner's write bit stands for it.
+bool isReadOnly(const QString &host);
+
+QString folderHost(const QString &path);
+
+// Pattern lists such as "*.set;*.que": split and lowered once, then matched against names in
+// lower case.
+QStringList splitPatterns(const QString &patterns);
+bool matchesLowered(const QStringList &lowered, const QString &name);
+
+} // namespace HostAccess
