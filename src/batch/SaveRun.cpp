@@ -126,6 +126,9 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
         }
     }
     takeWritten(true);
+    // A press while the last files were written still cancels: nothing is queued.
+    if (n > 0 && !in.dryRun && probe.inputPendingNow())
+        r.cancelled = true;
     return r;
 }
 

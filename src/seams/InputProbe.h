@@ -7,6 +7,9 @@ class InputProbe
 public:
     virtual ~InputProbe() = default;
     virtual bool inputPending() = 0;
+    // As inputPending, looking at the window system even when it looked a moment ago: for the
+    // end of a loop, so that a press during a short loop still cancels it.
+    virtual bool inputPendingNow() { return inputPending(); }
     // Called when a loop ends, so that presses held back while it ran reach their targets.
     virtual void loopEnded() {}
     // True while a loop's question lets the window system deliver events: whatever such an

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
 #include <QWidget>
 
 namespace {
@@ -40,19 +44,41 @@ bool EventInputProbe::inputPending()
     return m_pressed;
 }
 
+bool EventInputProbe::inputPendingNow()
+{
+    m_sinceLook.invalidate();
+    return inputPending();
+}
+
 void EventInputProbe::loopEnded()
 {
     const bool cancelled = m_pressed;
     m_pressed = false;
     m_sinceLook.invalidate();
-    for (Held &h : m_held) {
-        // A click that cancelled a loop has done its work: replayed, the second click of a
-        // double-click would press the button that started the loop once more. Keys are
-        // still handled after the loop.
-        if (cancelled && isMouseButtonEvent(h.event->type()))
-            continue;
-        if (h.receiver)
-            QCoreApplication::postEvent(h.receiver, h.event.release());
+    if (cancelled) {
+        // The input that cancelled a loop has done its work. Handed on, a Space or Enter would
+        // press the focused button again (the whole run once more), untick a focused box or
+        // type into a box; the second click of a double-click would start the run again.
+        // What is still held down is remembered, so that its release is dropped too.
+        for (const Held &h : m_held) {
+            const QEvent::Type type = h.event->type();
+            if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+                const auto *key = static_cast<const QKeyEvent *>(h.event.get());
+                if (key->isAutoRepeat())
+                    continue;
+                std::erase(m_usedKeys, key->key());
+                if (type == QEvent::KeyPress)
+                    m_usedKeys.push_back(key->key());
+            } else if (isMouseButtonEvent(type)) {
+                const auto *mouse = static_cast<const QMouseEvent *>(h.event.get());
+                m_usedButtons.setFlag(mouse->button(), type != QEvent::MouseButtonRelease);
+            }
+        }
+    } else {
+        // Only releases and wheel turns can be held by a loop that was not cancelled.
+        for (Held &h : m_held)
+            if (h.receiver)
+                QCoreApplication::postEvent(h.receiver, h.event.release());
     }
     m_held.clear();
     for (const QPointer<QObject> &w : m_closeRequests)
@@ -61,10 +87,44 @@ void EventInputProbe::loopEnded()
     m_closeRequests.clear();
 }
 
+bool EventInputProbe::dropsUsedInput(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (std::find(m_usedKeys.begin(), m_usedKeys.end(), key->key()) == m_usedKeys.end())
+            return false;
+        // A key held down repeats: not a shortcut, not a press, until it is let go.
+        if (key->isAutoRepeat())
+            return true;
+        if (event->type() == QEvent::ShortcutOverride)
+            return false;
+        std::erase(m_usedKeys, key->key());
+        // A new press means the release was never seen (the window lost the focus meanwhile).
+        return event->type() == QEvent::KeyRelease;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_usedButtons.setFlag(static_cast<const QMouseEvent *>(event)->button(), false);
+        return false;
+    case QEvent::MouseButtonRelease: {
+        const Qt::MouseButton button = static_cast<const QMouseEvent *>(event)->button();
+        if (!m_usedButtons.testFlag(button))
+            return false;
+        m_usedButtons.setFlag(button, false);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool EventInputProbe::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_holding)
-        return false;
+        return (!m_usedKeys.empty() || m_usedButtons) && dropsUsedInput(event);
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <Qt>
 
 #include <memory>
 #include <vector>
@@ -13,7 +14,8 @@ class QEvent;
 
 // Finds out whether a key or mouse button was pressed while a loop runs: it lets the window
 // system deliver what is waiting, now and then, and holds every user input back instead of
-// handling it. Held input is delivered again when the loop ends, so no press is lost.
+// handling it. A press that cancels the loop is used up by it: neither the press nor the rest
+// of it (its release, its key repeats) reaches a control afterwards.
 class EventInputProbe : public QObject, public InputProbe
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     ~EventInputProbe() override;
 
     bool inputPending() override;
+    bool inputPendingNow() override;
     void loopEnded() override;
     bool insideLoop() const override { return m_holding; }
 
@@ -39,5 +42,10 @@ private:
     bool m_holding = false;
     bool m_pressed = false;
     std::vector<Held> m_held;
+    // Keys and mouse buttons that cancelled a loop and are still held down: their release and
+    // key repeats are dropped when they come.
+    std::vector<int> m_usedKeys;
+    Qt::MouseButtons m_usedButtons;
+    bool dropsUsedInput(QEvent *event);
     std::vector<QPointer<QObject>> m_closeRequests;
 };

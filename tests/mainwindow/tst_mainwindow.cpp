@@ -245,9 +245,9 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     QVERIFY(!log.paints.first().paneVisible);
     QVERIFY(std::any_of(log.paints.begin(), log.paints.end(),
                         [](const PaintLog::Paint &p) { return p.caption == QStringLiteral("20 %"); }));
-    // The key that cancelled is handled after the box.
+    // The key that cancelled is used up by the cancel: nothing is typed afterwards.
     QCoreApplication::processEvents();
-    QCOMPARE(w.daysEdit->text(), QStringLiteral("37"));
+    QCOMPARE(w.daysEdit->text(), QStringLiteral("3"));
 }
 
 void TestMainWindow::doubleClickOnSaveRunsOnce()

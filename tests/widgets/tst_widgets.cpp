@@ -31,9 +31,10 @@ private slots:
     void linePaneAnswersAsTextPane();
     void linePaneKeysSelectCopyAndEdit();
     void linePaneScrollsTheSelectionEndIntoView();
-    void probeSeesPressAndDeliversItAfterwards();
+    void probeSeesPressAndUsesItUp();
+    void probeHandsOnReleasesOfALoopNotCancelled();
     void probeLooksOnFirstQuestionAndAfterEachInterval();
-    void probeDropsTheClickThatCancelled();
+    void probeUsesUpTheClickThatCancelled();
 };
 
 void TestWidgets::listBoxPathAndPattern()
@@ -286,7 +287,7 @@ void TestWidgets::linePaneScrollsTheSelectionEndIntoView()
     QCOMPARE(pane.firstVisibleLine(), 0);
 }
 
-void TestWidgets::probeSeesPressAndDeliversItAfterwards()
+void TestWidgets::probeSeesPressAndUsesItUp()
 {
     QLineEdit edit;
     edit.show();
@@ -299,11 +300,40 @@ void TestWidgets::probeSeesPressAndDeliversItAfterwards()
     // Held back while the loop runs ...
     QCOMPARE(edit.text(), QString());
     QVERIFY(probe.inputPending());
-    // ... and handled once it has ended.
+    // ... and used up by the cancel: neither the press nor its key repeats and release that
+    // come after the loop reach the box.
     probe.loopEnded();
+    QCoreApplication::postEvent(
+        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true));
+    QCoreApplication::postEvent(
+        &edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QCoreApplication::processEvents();
+    QCOMPARE(edit.text(), QString());
+    QVERIFY(!probe.inputPending());
+    // The next press of the same key is the user's again.
+    QCoreApplication::postEvent(
+        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     QCoreApplication::processEvents();
     QCOMPARE(edit.text(), QStringLiteral("a"));
+}
+
+void TestWidgets::probeHandsOnReleasesOfALoopNotCancelled()
+{
+    QPushButton button(QStringLiteral("x"));
+    button.show();
+    QSignalSpy clicks(&button, &QPushButton::clicked);
+    // The press came before the loop; its release comes while the loop runs.
+    const QPoint at = button.rect().center();
+    QTest::mousePress(&button, Qt::LeftButton, {}, at);
+    EventInputProbe probe(0);
+    QCoreApplication::postEvent(&button,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, button.mapToGlobal(at),
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     QVERIFY(!probe.inputPending());
+    QCOMPARE(clicks.count(), 0);
+    probe.loopEnded();
+    QCoreApplication::processEvents();
+    QCOMPARE(clicks.count(), 1);
 }
 
 void TestWidgets::probeLooksOnFirstQuestionAndAfterEachInterval()
@@ -317,7 +347,6 @@ void TestWidgets::probeLooksOnFirstQuestionAndAfterEachInterval()
     QVERIFY(probe.inputPending());
     probe.loopEnded();
     QCoreApplication::processEvents();
-    QCOMPARE(edit.text(), QStringLiteral("a"));
     // ... and, however few questions a slow loop asks, by the first one after an interval.
     QVERIFY(!probe.inputPending());
     QCoreApplication::postEvent(
@@ -328,7 +357,7 @@ void TestWidgets::probeLooksOnFirstQuestionAndAfterEachInterval()
     probe.loopEnded();
 }
 
-void TestWidgets::probeDropsTheClickThatCancelled()
+void TestWidgets::probeUsesUpTheClickThatCancelled()
 {
     QPushButton button(QStringLiteral("x"));
     QLineEdit edit;
@@ -347,8 +376,12 @@ void TestWidgets::probeDropsTheClickThatCancelled()
     QVERIFY(probe.inputPending());
     probe.loopEnded();
     QCoreApplication::processEvents();
+    // The click that cancelled and the key after it are used up by the cancel.
     QCOMPARE(clicks.count(), 0);
-    QCOMPARE(edit.text(), QStringLiteral("z"));
+    QCOMPARE(edit.text(), QString());
+    // A click after the loop is the user's again.
+    QTest::mouseClick(&button, Qt::LeftButton, {}, at);
+    QCOMPARE(clicks.count(), 1);
 }
 
 QTEST_MAIN(TestWidgets)

@@ -1,0 +1,205 @@
+#include "MainFixture.h"
+
+#include "files/FileSystem.h"
+#include "files/FolderFiles.h"
+#include "widgets/EventInputProbe.h"
+#include "widgets/LinePane.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <atomic>
+
+// Cancelling a save run through the real window: a key or click that comes while set files are
+// written stops the run at once, on a fast disk as on a slow share, and is used up by it.
+class TestCancel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void runStopsPromptly_data();
+    void runStopsPromptly();
+    void cancellingInputIsUsedUp_data();
+    void cancellingInputIsUsedUp();
+};
+
+namespace
+{
+
+const QByteArray waitingQueue = "c:\\waiting.SET\r\n";
+
+// The set files in the batch folder.
+QStringList setFiles(const MainFixture &f)
+{
+    return QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList({QStringLiteral("*.set")}, QDir::Files);
+}
+
+// The queue lines of the given set files, in the model list's order (by name, as listed).
+QString queueLines(const QStringList &files)
+{
+    QString lines;
+    for (const QString &name : files)
+        lines += QStringLiteral("c:\\topas\\batch\\") + name.chopped(4) + QStringLiteral(".SET\r\n");
+    return lines;
+}
+
+// Posts the user's press to a control, as the window system queues it.
+void postPress(QWidget *target, const QString &input)
+{
+    if (input == QLatin1String("click")) {
+        const QPoint at = target->rect().center();
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        return;
+    }
+    const QKeySequence key(input);
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key[0].key(), Qt::NoModifier,
+                                                      input.size() == 1 ? input.toLower() : QString()));
+}
+
+void postRelease(QWidget *target, const QString &input)
+{
+    if (input == QLatin1String("click")) {
+        const QPoint at = target->rect().center();
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        return;
+    }
+    const QKeySequence key(input);
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key[0].key(), Qt::NoModifier,
+                                                      input.size() == 1 ? input.toLower() : QString()));
+}
+
+} // namespace
+
+void TestCancel::runStopsPromptly_data()
+{
+    QTest::addColumn<int>("fileMs");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("models");
+    for (const int fileMs : {0, 250})
+        for (const char *input : {"Space", "click"})
+            for (const int models : {5, 10, 154, 2000})
+                QTest::addRow("%s folder, %s, %d models", fileMs ? "slow" : "fast", input, models)
+                    << fileMs << QString::fromLatin1(input) << models;
+}
+
+void TestCancel::runStopsPromptly()
+{
+    QFETCH(int, fileMs);
+    QFETCH(QString, input);
+    QFETCH(int, models);
+    MainFixture f;
+    for (int i = 0; i < models; ++i)
+        f.model(QStringLiteral("m%1.mdl").arg(i), 0);
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), waitingQueue);
+    MainWindow &w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    EventInputProbe probe;
+    InputProbe::setInstance(&probe);
+    auto *button = w.findChild<QPushButton *>(QStringLiteral("Command5"));
+    QVERIFY(button);
+
+    // The input comes while the third set file is written; each write of a slow share takes
+    // fileMs. The hook runs on the writing threads.
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<int> writes = 0;
+    std::atomic<qint64> pressedAt = -1;
+    Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
+        if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set"))) {
+            if (++writes == 3) {
+                pressedAt = clock.elapsed();
+                postPress(button, input);
+            }
+            QTest::qSleep(fileMs);
+        }
+        return false;
+    });
+    button->click();
+    const qint64 stoppedAt = clock.elapsed();
+    Fs::setFaultForTests(nullptr);
+    postRelease(button, input);
+    QTest::qWait(20);
+
+    QVERIFY(pressedAt >= 0);
+    // 50 ms to see the input, one file in work to end; a little more for a busy test machine.
+    const qint64 took = stoppedAt - pressedAt;
+    QVERIFY2(took <= 50 + fileMs + 40, qPrintable(QStringLiteral("stopped %1 ms after the input").arg(took)));
+    QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
+    const QStringList written = setFiles(f);
+    QVERIFY(written.size() >= 3);
+    // On a share that takes a while per file, the input is seen before another file is started:
+    // what is written is the third file and those already in work.
+    if (fileMs > 0)
+        QVERIFY2(written.size() <= 2 + Fs::FolderFiles::maxInFlight, qPrintable(written.join(QLatin1Char(' '))));
+    QCOMPARE(writes.load(), int(written.size()));
+    // The pane names what was written and not queued; the queue is untouched.
+    QCOMPARE(w.findChild<LinePane *>(QStringLiteral("RichTextBox1"))->text(), queueLines(written));
+    QVERIFY(w.status().endsWith(QString::number(written.size()) +
+                                QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que eingetragen")));
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), waitingQueue);
+}
+
+void TestCancel::cancellingInputIsUsedUp_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("input");
+    const QList<std::pair<const char *, const char *>> controls = {
+        {"button", "Command5"}, {"check box", "Check3"}, {"text box", "Text3"}, {"list", "File1"}};
+    for (const auto &[kind, name] : controls)
+        for (const char *input : {"Space", "Return", "Esc", "A", "click"})
+            QTest::addRow("%s, %s", kind, input) << QString::fromLatin1(name) << QString::fromLatin1(input);
+}
+
+void TestCancel::cancellingInputIsUsedUp()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, input);
+    MainFixture f;
+    for (int i = 0; i < 10; ++i)
+        f.model(QStringLiteral("m%1.mdl").arg(i), 0);
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), waitingQueue);
+    MainWindow &w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    EventInputProbe probe;
+    InputProbe::setInstance(&probe);
+    auto *target = w.findChild<QWidget *>(control);
+    QVERIFY(target);
+    target->setFocus();
+    auto *todayBox = w.findChild<QCheckBox *>(QStringLiteral("Check3"));
+    auto *daysEdit = w.findChild<QLineEdit *>(QStringLiteral("Text3"));
+    const bool todayTicked = todayBox->isChecked();
+    const QString days = daysEdit->text();
+    const QStringList selected = f.selectedModels();
+    QCOMPARE(selected.size(), 10);
+
+    std::atomic<int> writes = 0;
+    Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
+        if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set")) && ++writes == 2)
+            postPress(target, input);
+        return false;
+    });
+    w.findChild<QPushButton *>(QStringLiteral("Command5"))->click();
+    Fs::setFaultForTests(nullptr);
+    const QStringList written = setFiles(f);
+    // The rest of the press comes after the run has ended.
+    postRelease(target, input);
+    QTest::qWait(50);
+
+    QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
+    // No second run, no box unticked, nothing typed, the selection as it was.
+    QCOMPARE(setFiles(f), written);
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), waitingQueue);
+    QCOMPARE(todayBox->isChecked(), todayTicked);
+    QCOMPARE(daysEdit->text(), days);
+    QCOMPARE(f.selectedModels(), selected);
+    // The pane still lists the written, unqueued set files.
+    QCOMPARE(w.findChild<LinePane *>(QStringLiteral("RichTextBox1"))->text(), queueLines(written));
+    QVERIFY(w.isVisible());
+}
+
+QTEST_MAIN(TestCancel)
+#include "tst_cancel.moc"
