@@ -105,16 +105,8 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                     ++r.count;
                 } else {
                     const QString setFile = names.setStem + QStringLiteral(".set");
-                    const QByteArray bytes = SetFile::bytes(names, in.options, locale, clock.now());
-                    // On a slow share the loop waits here for a write to end: it keeps looking
-                    // at the input meanwhile, and a cancel hands over nothing more.
-                    if (!sets.waitForRoom([&probe] { return probe.inputPending(); })) {
-                        takeWritten(true);
-                        r.cancelled = true;
-                        return r;
-                    }
                     writing.push_back({queueLine, setFile});
-                    sets.writeLater(setFile, bytes);
+                    sets.writeLater(setFile, SetFile::bytes(names, in.options, locale, clock.now()));
                     takeWritten(false);
                 }
             }

@@ -198,38 +198,14 @@ void FolderFiles::readAhead()
 #endif
 }
 
-int FolderFiles::running() const
-{
-    int n = 0;
-    for (const HandedOver &h : m_handedOver)
-        n += h.task.isValid() && !h.task.isDone() ? 1 : 0;
-    return n;
-}
-
-bool FolderFiles::waitForOneToEnd(int ms) const
-{
-    for (const HandedOver &h : m_handedOver)
-        if (h.task.isValid() && !h.task.isDone())
-            return h.task.waitFor(ms);
-    return true;
-}
-
-bool FolderFiles::waitForRoom(const std::function<bool()> &stop)
-{
-    // A few milliseconds between two looks at the input keep a cancel prompt on a slow share.
-    while (running() >= maxInFlight)
-        if (!waitForOneToEnd(5) && stop && stop())
-            return false;
-    return true;
-}
-
 void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
 {
     HandedOver handed;
 #ifdef Q_OS_UNIX
-    if (m_fd >= 0) {
-        while (running() >= maxInFlight)
-            waitForOneToEnd(50);
+    // One write at a time goes to the worker thread; while it is busy the caller writes the
+    // next file itself. Neither side ever waits for the other, and no more than two files are
+    // in work: a cancel waits for those alone.
+    if (m_fd >= 0 && (!m_atWorker || m_atWorker->task.isDone())) {
         const std::optional<Entry> e = find(name);
         handed.host = QFile::encodeName(e ? e->name : name);
         // Later names are chosen as if the write had already happened.
@@ -241,6 +217,8 @@ void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
             return !HostAccess::faulty(Op::Write, path) && HostAccess::writeWholeAt(fd, host, bytes);
         });
         m_handedOver.push_back(std::move(handed));
+        // A deque keeps its elements in place as it grows at the back.
+        m_atWorker = &m_handedOver.back();
         return;
     }
 #endif
@@ -259,6 +237,8 @@ void FolderFiles::collectWritten(const std::function<void(bool written)> &ended,
             m_changed = true;
         else if (h.added)
             m_listing->names.remove(QFile::decodeName(h.host));
+        if (&h == m_atWorker)
+            m_atWorker = nullptr;
         m_handedOver.pop_front();
         if (ended)
             ended(ok);

@@ -21,8 +21,7 @@ namespace Fs
 class FolderFiles
 {
 public:
-    // Writes handed over and not yet ended, at most: one per worker thread, so each is in work
-    // as soon as it is handed over, and a cancelled run waits for no more than the files in work.
+    // Files in work at once, at most: one on the worker thread, one on the caller's.
     static constexpr int maxInFlight = 2;
 
     explicit FolderFiles(const QString &folder);
@@ -34,14 +33,12 @@ public:
     bool exists(const QString &name);
     // As writeFile(folder + name, bytes).
     bool write(const QString &name, const QByteArray &bytes);
-    // As write, done on a worker thread: the system calls of one file cost about what working
-    // out the next one costs, and the two overlap on a second core. Waits first while
-    // maxInFlight writes are under way. Until the write is said to have failed, the name counts
+    // As write, done on the worker thread when it is free, else here and now: the system calls
+    // of one file cost about what working out the next one costs, and the two overlap on a
+    // second core. A loop that looks at the input between two calls is never held up by more
+    // than the file it writes itself. Until the write is said to have failed, the name counts
     // as there.
     void writeLater(const QString &name, const QByteArray &bytes);
-    // For a loop that looks at the input: waits until writeLater would not wait, asking `stop`
-    // whenever a few milliseconds pass without a write ending; false as soon as stop says yes.
-    bool waitForRoom(const std::function<bool()> &stop);
     // Says for each write handed over and ended since the last call, in the order handed over
     // (a later write that ended first waits for the earlier ones), whether it worked; with
     // `wait` it first waits until every write handed over has ended.
@@ -69,10 +66,8 @@ private:
     std::unique_ptr<Listing> m_listing;
     Background::Task<NameIndex> m_reading;
     std::deque<HandedOver> m_handedOver;
+    HandedOver *m_atWorker = nullptr; // the write the worker has, while it is handed over
     std::optional<Entry> find(const QString &name);
-    int running() const;
-    // Waits up to `ms` for one of the running writes to end; true when one did.
-    bool waitForOneToEnd(int ms) const;
     // A read of the folder started ahead for this run (m_reading), else a listing the path map
     // knows to be current (m_listing); false where neither is to be had.
     bool takeReadOrListing();
