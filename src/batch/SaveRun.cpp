@@ -171,13 +171,6 @@ QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLi
     return q;
 }
 
-QString QueueAppend::lockedMessage()
-{
-    return QStringLiteral(
-        "batch.que wird von einem anderen Programm geschrieben (batch.que.lock) und wurde nicht "
-        "geändert");
-}
-
 namespace QueueText
 {
 

@@ -53,7 +53,6 @@ struct QueueAppend {
     static QueueAppend append(const QString &batchFolder, const QString &newLines, int lockWaitMs = 10000);
     // As append, for a caller that shows nothing of the queue: the queue is not read back.
     static Outcome write(const QString &batchFolder, const QString &newLines, int lockWaitMs = 10000);
-    static QString lockedMessage();
 };
 
 // Queue text as the panes show it.

@@ -1,7 +1,9 @@
 #include "CommandLine.h"
+#include "CommandLineOptions.h"
 
 #include "batch/ModelChoice.h"
 #include "batch/SaveRun.h"
+#include "batch/SaveStep.h"
 #include "core/AppInfo.h"
 #include "core/FolderSettings.h"
 #include "core/RenderOptions.h"
@@ -52,137 +54,6 @@ bool stderrIsTerminal()
 #else
     return ::_isatty(_fileno(stderr));
 #endif
-}
-
-const char *const helpText =
-    "Aufruf: zerbalo [BEFEHL [OPTIONEN]]\n"
-    "Ohne Befehl öffnet sich das Fenster.\n"
-    "\n"
-    "Befehle:\n"
-    "  speichern [MODELL ...]   Set-Dateien schreiben und an batch.que anhängen, wie\n"
-    "                           \"Batch-Aufträge speichern\" (englisch: save)\n"
-    "  status                   Ordner, Optionen, Einträge in batch.que, Set-Dateien ohne\n"
-    "                           Eintrag und Einträge ohne Set-Datei\n"
-    "\n"
-    "Auswahl der Modelle (für speichern):\n"
-    "  MODELL                   Dateiname im Modell-Ordner oder ein Pfad (c:\\modelle\\a.mdl)\n"
-    "  --heute, --today         die heute geänderten Modelle\n"
-    "  --tage N, --days N       die in den letzten N Tagen und heute geänderten Modelle\n"
-    "  --alle, --all            alle Modelle der Liste\n"
-    "  --muster TEXT, --pattern TEXT\n"
-    "                           nur Dateien, deren Name mit TEXT beginnt (wie das\n"
-    "                           Auswahlkriterium; Platzhalter * und ?), dann \"*.mdl\"\n"
-    "\n"
-    "Für diesen Aufruf statt der Einstellungen:\n"
-    "  --modelle ORDNER, --models ORDNER\n"
-    "  --batch ORDNER\n"
-    "  --bilder ORDNER, --pictures ORDNER\n"
-    "  --probe, --dry-run       nichts schreiben, nur zeigen, was geschrieben würde\n"
-    "\n"
-    "  --hilfe, --help, -h      dieser Text\n"
-    "  --version, -V            die Version\n"
-    "\n"
-    "Ausgabe: je eingetragene Set-Datei eine Zeile (stdout); Meldungen auf stderr.\n"
-    "Rückgabewert: 0 alles eingetragen, 1 Modelle übersprungen oder nicht geschrieben,\n"
-    "2 falscher Aufruf, 3 nichts eingetragen (Batch-Ordner fehlt, batch.que nicht lesbar\n"
-    "oder gesperrt, abgebrochen).\n";
-
-struct Options {
-    QString command;
-    QStringList models;
-    enum class Filter { None, Today, Days, All } filter = Filter::None;
-    double days = 0;
-    QString pattern;
-    QString modelsFolder, batchFolder, picturesFolder;
-    bool dryRun = false;
-};
-
-// Parses the arguments; an empty result means success, otherwise the message for stderr.
-QString parse(const QStringList &args, Options &o)
-{
-    const auto is = [](const QString &a, std::initializer_list<const char *> names) {
-        for (const char *n : names)
-            if (a == QLatin1String(n))
-                return true;
-        return false;
-    };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString a = args[i];
-        QString value;
-        const qsizetype eq = a.indexOf(QLatin1Char('='));
-        const bool hasInlineValue = a.startsWith(QLatin1String("--")) && eq > 0;
-        if (hasInlineValue) {
-            value = a.mid(eq + 1);
-            a = a.left(eq);
-        }
-        const auto takeValue = [&](QString &into) -> QString {
-            if (hasInlineValue) {
-                into = value;
-                return {};
-            }
-            if (i + 1 >= args.size())
-                return QStringLiteral("Zu %1 fehlt der Wert.").arg(a);
-            into = args[++i];
-            return {};
-        };
-        const auto setFilter = [&](Options::Filter f) -> QString {
-            if (o.filter != Options::Filter::None)
-                return QStringLiteral("Nur eine von --heute, --tage und --alle ist möglich.");
-            o.filter = f;
-            return {};
-        };
-        QString problem;
-        if (is(a, {"--hilfe", "--help", "-h"})) {
-            o.command = QStringLiteral("hilfe");
-        } else if (is(a, {"--version", "-V"})) {
-            o.command = QStringLiteral("version");
-        } else if (is(a, {"--heute", "--today"})) {
-            problem = setFilter(Options::Filter::Today);
-        } else if (is(a, {"--alle", "--all"})) {
-            problem = setFilter(Options::Filter::All);
-        } else if (is(a, {"--tage", "--days"})) {
-            QString n;
-            problem = takeValue(n);
-            bool ok = false;
-            o.days = n.toDouble(&ok);
-            if (problem.isEmpty() && (!ok || o.days < 0))
-                problem = QStringLiteral("--tage braucht eine Zahl von Tagen, nicht \"%1\".").arg(n);
-            if (problem.isEmpty())
-                problem = setFilter(Options::Filter::Days);
-        } else if (is(a, {"--muster", "--pattern"})) {
-            problem = takeValue(o.pattern);
-        } else if (is(a, {"--modelle", "--models"})) {
-            problem = takeValue(o.modelsFolder);
-        } else if (is(a, {"--batch"})) {
-            problem = takeValue(o.batchFolder);
-        } else if (is(a, {"--bilder", "--pictures"})) {
-            problem = takeValue(o.picturesFolder);
-        } else if (is(a, {"--probe", "--dry-run"})) {
-            o.dryRun = true;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            problem = QStringLiteral("Unbekannte Option: %1").arg(args[i]);
-        } else if (o.command.isEmpty()) {
-            if (is(a, {"speichern", "save"}))
-                o.command = QStringLiteral("speichern");
-            else if (is(a, {"status"}))
-                o.command = QStringLiteral("status");
-            else
-                problem = QStringLiteral("Unbekannter Befehl: %1").arg(a);
-        } else {
-            o.models << a;
-        }
-        if (!problem.isEmpty())
-            return problem;
-    }
-    if (o.command == QLatin1String("status") && (!o.models.isEmpty() || o.filter != Options::Filter::None))
-        return QStringLiteral("status nimmt keine Modelle.");
-    if (o.command == QLatin1String("speichern")) {
-        if (o.models.isEmpty() && o.filter == Options::Filter::None)
-            return QStringLiteral("Keine Modelle gewählt: MODELL, --heute, --tage N oder --alle angeben.");
-        if (!o.models.isEmpty() && o.filter != Options::Filter::None)
-            return QStringLiteral("Modelle nach Namen oder nach --heute/--tage/--alle wählen, nicht beides.");
-    }
-    return {};
 }
 
 // The settings as the window would have them at start-up, with the run's own folders over them.
@@ -274,15 +145,8 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         }
     }
 
-    applyDefaultOptions(s);
-    SaveRun::Input in;
-    in.batchFolder = s.batchFolder;
-    in.picturesFolder = s.picturesFolder;
-    in.modelFolder = listFolder;
-    in.options = s;
-    in.entries = entries;
-    in.isSelected = [&chosen](int i) { return chosen[i]; };
-    in.dryRun = o.dryRun;
+    const SaveRun::Input in =
+        SaveStep::input(s, listFolder, entries, [&chosen](int i) { return chosen[i]; }, o.dryRun);
 
     InterruptProbe probe;
     InputProbe::setInstance(&probe);
@@ -317,7 +181,7 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     const auto notQueued = [&](const QString &why) {
         err << why << '\n';
         if (r.count > 0 && !o.dryRun) {
-            err << r.count << " Set-Datei(en) geschrieben, nicht in batch.que eingetragen:\n";
+            err << SaveStep::notQueued(r.count) << ":\n";
             for (const QStringView l : lines)
                 err << "  " << l.left(l.size() - 4) << ".set\n";
         }
@@ -326,25 +190,16 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     if (r.cancelled)
         return notQueued(QStringLiteral("Abgebrochen."));
     if (r.batchFolderMissing)
-        return notQueued(QStringLiteral("Batch-Ordner nicht gefunden: ") + s.batchFolder);
+        return notQueued(SaveStep::queueProblem(QueueAppend::Outcome::FolderMissing, s.batchFolder));
     if (o.dryRun) {
         for (const QStringView l : lines)
             out << l << '\n';
         err << "Probe: nichts geschrieben.\n";
         return problems > 0 ? SomeNotQueued : AllQueued;
     }
-    switch (QueueAppend::write(s.batchFolder, r.newLines)) {
-    case QueueAppend::Outcome::Saved:
-        break;
-    case QueueAppend::Outcome::FolderMissing:
-        return notQueued(QStringLiteral("Batch-Ordner nicht gefunden: ") + s.batchFolder);
-    case QueueAppend::Outcome::Unreadable:
-        return notQueued(QStringLiteral("batch.que ist nicht lesbar und wurde nicht geändert"));
-    case QueueAppend::Outcome::WriteFailed:
-        return notQueued(QStringLiteral("batch.que konnte nicht gespeichert werden"));
-    case QueueAppend::Outcome::Locked:
-        return notQueued(QueueAppend::lockedMessage());
-    }
+    const QueueAppend::Outcome queued = QueueAppend::write(s.batchFolder, r.newLines);
+    if (queued != QueueAppend::Outcome::Saved)
+        return notQueued(SaveStep::queueProblem(queued, s.batchFolder));
     for (const QStringView l : lines)
         out << l << '\n';
     return problems > 0 ? SomeNotQueued : AllQueued;

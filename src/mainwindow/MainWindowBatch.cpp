@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "batch/SaveRun.h"
+#include "batch/SaveStep.h"
 #include "batch/SetNames.h"
 #include "files/DriveMap.h"
 #include "widgets/FileListBox.h"
@@ -15,28 +16,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace
-{
-
-QString notQueued(int written)
-{
-    return QString::number(written) +
-           QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que eingetragen");
-}
-
-} // namespace
-
 void MainWindow::saveJobs()
 {
-    applyDefaultOptions(state);
-    SaveRun::Input in;
-    in.batchFolder = state.batchFolder;
-    in.picturesFolder = state.picturesFolder;
-    in.modelFolder = modelList->path();
-    in.options = state;
-    in.entries = modelList->entries();
     const std::vector<bool> flags = modelList->selectionFlags();
-    in.isSelected = [&flags](int i) { return flags[i]; };
+    const SaveRun::Input in = SaveStep::input(state, modelList->path(), modelList->entries(),
+                                              [&flags](int i) { return flags[i]; });
 
     SaveRun::Result r;
     {
@@ -57,7 +41,7 @@ void MainWindow::saveJobs()
         batchPane->setVisible(true);
         previewButton->setText(QStringLiteral("Vorschau"));
         if (r.written > 0)
-            setStatus(status() + QStringLiteral(" - ") + notQueued(r.written));
+            setStatus(status() + QStringLiteral(" - ") + SaveStep::notQueued(r.written));
         InputProbe::instance().loopEnded();
         return;
     }
@@ -78,35 +62,7 @@ void MainWindow::saveJobs()
     queueFilesBox->setChecked(true);
     setListTypeToggled(queueFilesBox);
 
-    QStringList problems;
-    switch (q.outcome) {
-    case QueueAppend::Outcome::Saved:
-        break;
-    case QueueAppend::Outcome::FolderMissing:
-        problems << QStringLiteral("Batch-Ordner nicht gefunden: ") + in.batchFolder;
-        break;
-    case QueueAppend::Outcome::Unreadable:
-        problems << QStringLiteral("batch.que ist nicht lesbar und wurde nicht geändert");
-        break;
-    case QueueAppend::Outcome::WriteFailed:
-        problems << QStringLiteral("batch.que konnte nicht gespeichert werden");
-        break;
-    case QueueAppend::Outcome::Locked:
-        problems << QueueAppend::lockedMessage();
-        break;
-    }
-    // The pane then lists the set files that are written and wait to be queued by hand.
-    if (q.outcome != QueueAppend::Outcome::Saved && r.written > 0)
-        problems << notQueued(r.written);
-    if (!q.wholeQueueShown)
-        problems << QStringLiteral("batch.que ist zu groß für die Anzeige, gezeigt sind die neuen Einträge");
-    if (!r.failed.isEmpty())
-        problems << QString::number(r.failed.size()) + QStringLiteral(" Set-Datei(en) nicht geschrieben: ") +
-                        r.failed.join(QStringLiteral(", "));
-    if (!r.skipped.isEmpty())
-        problems << QString::number(r.skipped.size()) +
-                        QStringLiteral(" Modell(e) übersprungen (Dateiname ungeeignet): ") +
-                        r.skipped.join(QStringLiteral(", "));
+    const QStringList problems = SaveStep::problems(r, q.outcome, q.wholeQueueShown, in.batchFolder);
     setStatus(problems.isEmpty() ? in.picturesFolder : problems.join(QStringLiteral(" - ")));
     // The program's own change to the queue is no news to follow.
     watchBatchFolder();
