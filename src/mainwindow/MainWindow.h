@@ -37,84 +37,6 @@ public:
 
     SharedState state;
 
-    // Left column.
-    QGroupBox *modelsFrame = nullptr;
-    QLineEdit *modelsFolderEdit = nullptr;
-    QPushButton *chooseFolderButton = nullptr;
-    FileListBox *modelList = nullptr;
-    QLineEdit *criterionEdit = nullptr;
-    QLabel *modelCountLabel = nullptr;
-    QPushButton *detailsButton = nullptr;
-    QLabel *criterionLabel = nullptr;
-    QCheckBox *modelsOnlyBox = nullptr;
-    QPushButton *explorerButton = nullptr;
-    QCheckBox *allFilesBox = nullptr;
-    // Middle column.
-    QGroupBox *batchFrame = nullptr;
-    QPushButton *previewButton = nullptr;
-    LinePane *batchPane = nullptr;
-    QLabel *criterionPicture = nullptr;
-    QCheckBox *todayBox = nullptr;
-    QLabel *batchCountLabel = nullptr;
-    QLineEdit *daysEdit = nullptr;
-    QCheckBox *daysBackBox = nullptr;
-    // Right column.
-    QGroupBox *setFrame = nullptr;
-    QCheckBox *textFilesBox = nullptr;
-    QCheckBox *setFilesBox = nullptr;
-    QCheckBox *queueFilesBox = nullptr;
-    QPushButton *deleteAllButton = nullptr;
-    FileListBox *setList = nullptr;
-    QLabel *setCountLabel = nullptr;
-    QLabel *queueStatusLabel = nullptr;
-    TextPane *setPane = nullptr;
-    QPushButton *renderOptionsButton = nullptr;
-    QPushButton *saveSetButton = nullptr;
-    QLabel *picturesPicture = nullptr;
-    QLabel *picturesFolderLabel = nullptr;
-    // Bottom.
-    QGroupBox *hintFrame = nullptr;
-    QLabel *hintLabel = nullptr;
-    QGroupBox *actionFrame = nullptr;
-    QPushButton *saveJobsButton = nullptr;
-    QPushButton *startTopasButton = nullptr;
-    QPushButton *exitButton = nullptr;
-    QLabel *arrowPicture = nullptr;
-    // Status bar panels: message line, date, time of day.
-    QLabel *messagePanel = nullptr;
-    QLabel *datePanel = nullptr;
-    QLabel *timePanel = nullptr;
-
-    // Menus.
-    QMenu *fileMenu = nullptr;
-    QMenu *settingsMenu = nullptr;
-    QMenu *modelsMenu = nullptr;
-    QMenu *batchMenu = nullptr;
-    QMenu *setMenu = nullptr;
-    QMenu *helpMenu = nullptr;
-    QAction *startTopasAction = nullptr;
-    QAction *topasSetupAction = nullptr;
-    QAction *desktopIconAction = nullptr;
-    QAction *autostartAction = nullptr;
-    QAction *startMenuAction = nullptr;
-    QAction *allSwitchesAction = nullptr;
-    QAction *quitAction = nullptr;
-    QAction *modelsFoldersAction = nullptr;
-    QAction *selectAllAction = nullptr;
-    QAction *clearSelectionAction = nullptr;
-    QAction *detailsAction = nullptr;
-    QAction *explorerAction = nullptr;
-    QAction *batchFoldersAction = nullptr;
-    QAction *refreshTodayAction = nullptr;
-    QAction *renderOptionsAction = nullptr;
-    QAction *setFoldersAction = nullptr;
-    QAction *deleteSelectedAction = nullptr;
-    QAction *deleteAllAction = nullptr;
-    QAction *markQueueAction = nullptr;
-    QAction *infoAction = nullptr;
-    QAction *aboutAction = nullptr;
-    QAction *homepageAction = nullptr;
-
     // The other windows, while they are loaded.
     QPointer<FolderDialog> folderDialog;
     QPointer<RenderOptionsDialog> renderOptionsDialog;
@@ -199,6 +121,85 @@ protected:
     bool handleDrop(QObject *watched, QEvent *event);
 
 private:
+    // The controls: tests and scripts find them by objectName, never through these members.
+    // Left column.
+    QGroupBox *modelsFrame = nullptr;
+    QLineEdit *modelsFolderEdit = nullptr;
+    QPushButton *chooseFolderButton = nullptr;
+    FileListBox *modelList = nullptr;
+    QLineEdit *criterionEdit = nullptr;
+    QLabel *modelCountLabel = nullptr;
+    QPushButton *detailsButton = nullptr;
+    QLabel *criterionLabel = nullptr;
+    QCheckBox *modelsOnlyBox = nullptr;
+    QPushButton *explorerButton = nullptr;
+    QCheckBox *allFilesBox = nullptr;
+    // Middle column.
+    QGroupBox *batchFrame = nullptr;
+    QPushButton *previewButton = nullptr;
+    LinePane *batchPane = nullptr;
+    QLabel *criterionPicture = nullptr;
+    QCheckBox *todayBox = nullptr;
+    QLabel *batchCountLabel = nullptr;
+    QLineEdit *daysEdit = nullptr;
+    QCheckBox *daysBackBox = nullptr;
+    // Right column.
+    QGroupBox *setFrame = nullptr;
+    QCheckBox *textFilesBox = nullptr;
+    QCheckBox *setFilesBox = nullptr;
+    QCheckBox *queueFilesBox = nullptr;
+    QPushButton *deleteAllButton = nullptr;
+    FileListBox *setList = nullptr;
+    QLabel *setCountLabel = nullptr;
+    QLabel *queueStatusLabel = nullptr;
+    TextPane *setPane = nullptr;
+    QPushButton *renderOptionsButton = nullptr;
+    QPushButton *saveSetButton = nullptr;
+    QLabel *picturesPicture = nullptr;
+    QLabel *picturesFolderLabel = nullptr;
+    // Bottom.
+    QGroupBox *hintFrame = nullptr;
+    QLabel *hintLabel = nullptr;
+    QGroupBox *actionFrame = nullptr;
+    QPushButton *saveJobsButton = nullptr;
+    QPushButton *startTopasButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    QLabel *arrowPicture = nullptr;
+    // Status bar panels: message line, date, time of day.
+    QLabel *messagePanel = nullptr;
+    QLabel *datePanel = nullptr;
+    QLabel *timePanel = nullptr;
+
+    // Menus.
+    QMenu *fileMenu = nullptr;
+    QMenu *settingsMenu = nullptr;
+    QMenu *modelsMenu = nullptr;
+    QMenu *batchMenu = nullptr;
+    QMenu *setMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QAction *startTopasAction = nullptr;
+    QAction *topasSetupAction = nullptr;
+    QAction *desktopIconAction = nullptr;
+    QAction *autostartAction = nullptr;
+    QAction *startMenuAction = nullptr;
+    QAction *allSwitchesAction = nullptr;
+    QAction *quitAction = nullptr;
+    QAction *modelsFoldersAction = nullptr;
+    QAction *selectAllAction = nullptr;
+    QAction *clearSelectionAction = nullptr;
+    QAction *detailsAction = nullptr;
+    QAction *explorerAction = nullptr;
+    QAction *batchFoldersAction = nullptr;
+    QAction *refreshTodayAction = nullptr;
+    QAction *renderOptionsAction = nullptr;
+    QAction *setFoldersAction = nullptr;
+    QAction *deleteSelectedAction = nullptr;
+    QAction *deleteAllAction = nullptr;
+    QAction *markQueueAction = nullptr;
+    QAction *infoAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *homepageAction = nullptr;
+
     void createModelsFrame(QWidget *client);
     void createBatchFrame(QWidget *client);
     void createSetFrame(QWidget *client);

@@ -21,7 +21,7 @@ namespace
 QAction *item(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
 {
     auto *a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
+    a->setObjectName(QString::fromUtf8(name));
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
     return a;
@@ -29,7 +29,7 @@ QAction *item(QMenu *menu, const char *name, const QString &caption, const QKeyS
 
 void separator(QMenu *menu, const char *name)
 {
-    menu->addSeparator()->setObjectName(QLatin1String(name));
+    menu->addSeparator()->setObjectName(QString::fromUtf8(name));
 }
 
 } // namespace

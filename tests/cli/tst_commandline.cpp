@@ -280,7 +280,7 @@ void TestCommandLine::sameBytesAsTheWindow()
     {
         MainWindow &w = f.start();
         QCOMPARE(f.selectedModels().size(), 2);
-        w.saveJobsButton->click();
+        f.ui.saveJobsButton->click();
     }
     QDir(f.p.host(QStringLiteral("c/topas"))).rename(QStringLiteral("batch"), QStringLiteral("window"));
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");

@@ -176,10 +176,10 @@ void TestDesktop::desktopAndAutostartToggle()
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     MainWindow &w = f.start();
     w.fileMenuOpened();
-    QVERIFY(!w.desktopIconAction->isChecked());
-    w.desktopIconAction->trigger();
+    QVERIFY(!f.ui.desktopIconAction->isChecked());
+    f.ui.desktopIconAction->trigger();
     QVERIFY(f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension()));
-    QVERIFY(w.desktopIconAction->isChecked());
+    QVERIFY(f.ui.desktopIconAction->isChecked());
     const QByteArray link = f.p.read(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension());
 #ifdef Q_OS_WIN
     const QByteArray target =
@@ -189,12 +189,12 @@ void TestDesktop::desktopAndAutostartToggle()
     const QByteArray target = "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n";
 #endif
     QVERIFY(link.contains(target));
-    w.desktopIconAction->trigger();
+    f.ui.desktopIconAction->trigger();
     QVERIFY(!f.p.exists(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension()));
-    QVERIFY(!w.desktopIconAction->isChecked());
-    w.autostartAction->trigger();
+    QVERIFY(!f.ui.desktopIconAction->isChecked());
+    f.ui.autostartAction->trigger();
     QVERIFY(f.p.exists(QStringLiteral("c/special/Startup/Zerbalo") + linkExtension()));
-    QVERIFY(w.autostartAction->isChecked());
+    QVERIFY(f.ui.autostartAction->isChecked());
 }
 
 void TestDesktop::startMenuEntryAsksFirst()
@@ -203,15 +203,15 @@ void TestDesktop::startMenuEntryAsksFirst()
     f.p.mkdir(QStringLiteral("c/special/Programs"));
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     MainWindow &w = f.start();
-    w.startMenuAction->trigger();
+    f.ui.startMenuAction->trigger();
     QCOMPARE(f.shownTexts(), QStringList{"Programm merken.\r\nEintrag in Start-Programme?\r\n"});
     QCOMPARE(f.prompter.shown.back().title, QStringLiteral("Zerbalo"));
     QVERIFY(!f.p.exists(QStringLiteral("c/special/Programs/Zerbalo") + linkExtension()));
     f.prompter.answers.push_back(Prompter::Ok);
-    w.startMenuAction->trigger();
+    f.ui.startMenuAction->trigger();
     QVERIFY(f.p.exists(QStringLiteral("c/special/Programs/Zerbalo") + linkExtension()));
     // Removing asks nothing.
-    w.startMenuAction->trigger();
+    f.ui.startMenuAction->trigger();
     QCOMPARE(f.prompter.shown.size(), size_t(2));
     QVERIFY(!f.p.exists(QStringLiteral("c/special/Programs/Zerbalo") + linkExtension()));
 }
@@ -223,16 +223,16 @@ void TestDesktop::startMenuWithoutProgramsFolder()
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
     MainWindow &w = f.start();
     f.prompter.answers.push_back(Prompter::Ok);
-    w.startMenuAction->trigger();
+    f.ui.startMenuAction->trigger();
     w.fileMenuOpened();
 #ifdef Q_OS_WIN
     // The shell's folder is not made by the program.
     QVERIFY(!f.p.exists(QStringLiteral("c/special/Programs")));
-    QVERIFY(!w.startMenuAction->isChecked());
+    QVERIFY(!f.ui.startMenuAction->isChecked());
 #else
     // On purpose: freedesktop programs make the applications folder when it is missing.
     QVERIFY(f.p.exists(QStringLiteral("c/special/Programs/Zerbalo.desktop")));
-    QVERIFY(w.startMenuAction->isChecked());
+    QVERIFY(f.ui.startMenuAction->isChecked());
 #endif
 }
 
@@ -281,12 +281,12 @@ void TestDesktop::desktopEntriesWhereLinuxDesktopsReadThem()
         MainFixture f;
         MainWindow &w = f.start();
         f.prompter.answers.push_back(Prompter::Ok);
-        w.desktopIconAction->trigger();
-        w.autostartAction->trigger();
-        w.startMenuAction->trigger();
+        f.ui.desktopIconAction->trigger();
+        f.ui.autostartAction->trigger();
+        f.ui.startMenuAction->trigger();
         w.fileMenuOpened();
-        QVERIFY(w.desktopIconAction->isChecked() && w.autostartAction->isChecked() &&
-                w.startMenuAction->isChecked());
+        QVERIFY(f.ui.desktopIconAction->isChecked() && f.ui.autostartAction->isChecked() &&
+                f.ui.startMenuAction->isChecked());
         for (const QString &entry : {QStringLiteral("Schreibtisch/Zerbalo.desktop"),
                                      QStringLiteral("config/autostart/Zerbalo.desktop"),
                                      QStringLiteral("data/applications/Zerbalo.desktop")}) {
@@ -297,7 +297,7 @@ void TestDesktop::desktopEntriesWhereLinuxDesktopsReadThem()
             QVERIFY(p.waitForFinished(10000));
             QVERIFY2(p.exitCode() == 0, p.readAll().constData());
         }
-        w.autostartAction->trigger();
+        f.ui.autostartAction->trigger();
         QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("config/autostart/Zerbalo.desktop"))));
     }
     qputenv("XDG_CONFIG_HOME", oldConfig);
@@ -329,12 +329,12 @@ void TestDesktop::marksFollowOutsideChanges()
     f.p.write(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension(), "x");
     f.p.write(QStringLiteral("c/special/Programs/zerbalo") + linkExtension().toUpper(), "x");
     w.fileMenuOpened();
-    QVERIFY(w.desktopIconAction->isChecked());
-    QVERIFY(w.startMenuAction->isChecked());
-    QVERIFY(!w.autostartAction->isChecked());
+    QVERIFY(f.ui.desktopIconAction->isChecked());
+    QVERIFY(f.ui.startMenuAction->isChecked());
+    QVERIFY(!f.ui.autostartAction->isChecked());
     QFile::remove(f.p.host(QStringLiteral("c/special/Desktop/Zerbalo") + linkExtension()));
     w.refreshShortcutMarks();
-    QVERIFY(!w.desktopIconAction->isChecked());
+    QVERIFY(!f.ui.desktopIconAction->isChecked());
 }
 
 void TestDesktop::cancelStartsNothing()
@@ -342,8 +342,8 @@ void TestDesktop::cancelStartsNothing()
     MainFixture f;
     MainWindow &w = f.start();
     w.show();
-    w.startTopasButton->click();
-    w.topasSetupAction->trigger();
+    f.ui.startTopasButton->click();
+    f.ui.topasSetupAction->trigger();
     QCOMPARE(f.prompter.shown.size(), size_t(2));
     QVERIFY(f.prompter.shown[0].defaultCancel);
     QVERIFY(launcher.runs.isEmpty() && launcher.starts.isEmpty());
@@ -356,7 +356,7 @@ void TestDesktop::topasStartEndsProgram()
     MainWindow &w = f.start();
     w.show();
     f.prompter.answers.push_back(Prompter::Ok);
-    w.startTopasAction->trigger();
+    f.ui.startTopasAction->trigger();
     QCOMPARE(launcher.runs, QStringList{"\"c:\\topas\\tpdta.exe\""});
     QVERIFY(!w.isVisible());
 }
@@ -370,7 +370,7 @@ void TestDesktop::topasRetriesByShortPath()
     launcher.failing << QStringLiteral("\"c:\\Program Files\\tpdta.exe\"");
     launcher.shortPaths << QStringLiteral("c:\\PROGRA~1\\tpdta.exe");
     f.prompter.answers.push_back(Prompter::Ok);
-    w.startTopasAction->trigger();
+    f.ui.startTopasAction->trigger();
     QCOMPARE(launcher.starts, QStringList{"c:\\PROGRA~1\\tpdta.exe"});
     QVERIFY(!w.isVisible());
 }
@@ -383,7 +383,7 @@ void TestDesktop::failedTopasStartKeepsProgramOpen()
     w.state.programPath = QStringLiteral("c:\\fehlt\\tpdta.exe");
     launcher.failing << QStringLiteral("\"c:\\fehlt\\tpdta.exe\"");
     f.prompter.answers.push_back(Prompter::Ok);
-    w.startTopasAction->trigger();
+    f.ui.startTopasAction->trigger();
     // No blank in the path: no second attempt.
     QVERIFY(launcher.starts.isEmpty());
     QVERIFY(w.isVisible());
@@ -402,7 +402,7 @@ void TestDesktop::setupFailureShownInStatus()
     launcher.failing << QStringLiteral("\"c:\\Topas 5\\setup.exe\"");
     launcher.failing << QStringLiteral("c:\\Topas 5\\setup.exe");
     f.prompter.answers.push_back(Prompter::Ok);
-    w.topasSetupAction->trigger();
+    f.ui.topasSetupAction->trigger();
     QCOMPARE(f.prompter.shown.front().text.section(QStringLiteral("\r\n"), 0, 0),
              QStringLiteral("c:\\Topas 5\\tpdta.exe Setup.exe"));
     QCOMPARE(launcher.starts, QStringList{"c:\\Topas 5\\setup.exe"});
@@ -415,7 +415,7 @@ void TestDesktop::setupFailureShownInStatus()
     w.state.programPath = QStringLiteral("c:\\topas\\tpdta.exe");
     launcher.failing << QStringLiteral("\"c:\\topas\\setup.exe\"");
     f.prompter.answers.push_back(Prompter::Ok);
-    w.topasSetupAction->trigger();
+    f.ui.topasSetupAction->trigger();
     QCOMPARE(f.prompter.shown.back().text,
              QStringLiteral("Das Setup-Programm konnte nicht gestartet werden:\r\n"
                             "c:\\topas\\setup.exe\r\n\r\n53  Datei nicht gefunden"));
@@ -470,12 +470,12 @@ void TestDesktop::explorerAndHomepage()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.explorerAction->trigger();
-    w.homepageAction->trigger();
+    f.ui.explorerAction->trigger();
+    f.ui.homepageAction->trigger();
     QCOMPARE(launcher.runs, QStringList({"explorer c:\\topas\\models\\", ExternalPrograms::homepage()}));
-    QCOMPARE(w.homepageAction->text(), ExternalPrograms::homepage());
+    QCOMPARE(f.ui.homepageAction->text(), ExternalPrograms::homepage());
     launcher.failing << QStringLiteral("explorer c:\\topas\\models\\");
-    w.explorerButton->click();
+    f.ui.explorerButton->click();
     QCOMPARE(w.status(), QStringLiteral("FEHLER. Datei oder Programm [Explorer] nicht gefunden."));
 }
 

@@ -94,8 +94,8 @@ struct DetailsFixture : MainFixture {
         model(QStringLiteral("a.MDL"), 1, QByteArray(2 * 1024, 'x'));
         model(QStringLiteral("c.mdl"), 0, QByteArray(2 * 1024 + 100, 'x'));
         start();
-        w->todayBox->setChecked(false);
-        w->detailsAction->trigger();
+        ui.todayBox->setChecked(false);
+        ui.detailsAction->trigger();
         d = w->detailsWindow;
     }
     QStringList names() const { return d->columnTexts(0); }
@@ -171,8 +171,8 @@ void TestDetails::markingFollowsModelList()
     f.model(QStringLiteral("b.mdl"), 3);
     f.model(QStringLiteral("Xa.mdl"), 3);
     MainWindow &w = f.start();
-    w.modelList->setSelected(2, true); // Xa.mdl
-    w.detailsButton->click();
+    f.ui.modelList->setSelected(2, true); // Xa.mdl
+    f.ui.detailsButton->click();
     DetailsWindow *d = w.detailsWindow;
     d->markSelectedModels();
     QModelIndexList rows = d->detailsView->selectionModel()->selectedRows();
@@ -184,7 +184,7 @@ void TestDetails::markingFollowsModelList()
     QCOMPARE(marked, QStringList({"Xa.mdl"}));
 
     f.probe.reset(2);
-    w.modelList->setSelected(1, true);
+    f.ui.modelList->setSelected(1, true);
     d->markSelectedModels();
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
     QCOMPARE(d->detailsView->selectionModel()->selectedRows().size(), 1);
@@ -229,7 +229,7 @@ void TestDetails::firstSizeShowsEveryColumnWhole()
     f.model(QStringLiteral("ein_recht_langer_Modellname_fuer_die_Liste.mdl"), 2, QByteArray(123456, 'x'));
     f.model(QStringLiteral("b.mdl"), 0);
     MainWindow &w = f.start();
-    w.detailsAction->trigger();
+    f.ui.detailsAction->trigger();
     DetailsWindow *d = w.detailsWindow;
     QVERIFY(QTest::qWaitForWindowExposed(d));
     QTreeView *view = d->detailsView;
@@ -251,14 +251,14 @@ void TestDetails::hideKeepsRowsEscDiscardsThem()
 {
     DetailsFixture f;
     DetailsWindow *first = f.d;
-    f.w->detailsAction->trigger();
+    f.ui.detailsAction->trigger();
     QVERIFY(!first->isVisible());
-    f.w->detailsButton->click();
+    f.ui.detailsButton->click();
     QCOMPARE(f.w->detailsWindow.data(), first);
     QVERIFY(first->isVisible());
     QTest::keyRelease(first->detailsView, Qt::Key_Escape);
     QTRY_VERIFY(!f.w->detailsWindow);
-    f.w->detailsAction->trigger();
+    f.ui.detailsAction->trigger();
     QVERIFY(f.w->detailsWindow);
     QCOMPARE(f.w->detailsWindow->model->rowCount(), 3);
 }
@@ -271,7 +271,7 @@ void TestDetails::closeBoxDiscardsRows()
     // Opened again, the window is filled anew and shows what changed meanwhile.
     f.model(QStringLiteral("d.mdl"), 0);
     f.w->refreshModelList();
-    f.w->detailsAction->trigger();
+    f.ui.detailsAction->trigger();
     QVERIFY(f.w->detailsWindow);
     QCOMPARE(f.w->detailsWindow->columnTexts(0), QStringList({"a.MDL", "b.mdl", "c.mdl", "d.mdl"}));
 }
@@ -280,10 +280,10 @@ void TestDetails::unreadableFileKeepsItsRow()
 {
     DetailsFixture f;
     QFile::remove(f.p.host(QStringLiteral("c/topas/models/b.mdl")));
-    f.w->detailsAction->trigger();
+    f.ui.detailsAction->trigger();
     QTest::keyRelease(f.d->detailsView, Qt::Key_Escape);
     QTRY_VERIFY(!f.w->detailsWindow);
-    f.w->detailsAction->trigger();
+    f.ui.detailsAction->trigger();
     DetailsWindow *d = f.w->detailsWindow;
     QCOMPARE(d->columnTexts(0), QStringList({"a.MDL", "b.mdl", "c.mdl"}));
     QCOMPARE(d->columnTexts(1).value(1), QString());
@@ -307,7 +307,7 @@ void TestDetails::modelPassesTheTester()
 void TestDetails::marksOnlyWhenComingFromAnotherProgramWindow()
 {
     DetailsFixture f;
-    f.w->modelList->setSelected(1, true);
+    f.ui.modelList->setSelected(1, true);
     QWindow *details = f.d->windowHandle();
     QWindow *main = f.w->windowHandle();
     QVERIFY(details && main);

@@ -193,7 +193,7 @@ void TestFaults::saveRunKeepsItsPromises()
 
     MainWindow &w = f.start();
     w.show();
-    w.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
 
     // Not a byte of the old queue is lost.
     const QByteArray after = fault == QLatin1String("queue folder")
@@ -239,8 +239,8 @@ void TestFaults::saveRunKeepsItsPromises()
         QCOMPARE(w.status(), QStringLiteral("c:\\topas\\pictures\\"));
     // The window is still usable.
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    QVERIFY(w.saveJobsButton->isEnabled());
-    QVERIFY(w.batchPane->isVisible());
+    QVERIFY(f.ui.saveJobsButton->isEnabled());
+    QVERIFY(f.ui.batchPane->isVisible());
 }
 
 void TestFaults::replacedFilesSurviveAFullDisk_data()
@@ -274,12 +274,12 @@ void TestFaults::replacedFilesSurviveAFullDisk()
     w.show();
     fillUp(folder);
     if (inBatch) {
-        w.setFilesBox->setChecked(true);
-        const QRect entry = w.setList->visualRect(w.setList->model()->index(0, 0));
-        QTest::mouseClick(w.setList->viewport(), Qt::LeftButton, {}, entry.center());
-        QVERIFY(w.setPane->text().startsWith(QStringLiteral("Zeile 1")));
-        w.setPane->setText(w.setPane->text() + QStringLiteral("neu\r\n") + QString(8000, QLatin1Char('n')));
-        w.saveSetButton->click();
+        f.ui.setFilesBox->setChecked(true);
+        const QRect entry = f.ui.setList->visualRect(f.ui.setList->model()->index(0, 0));
+        QTest::mouseClick(f.ui.setList->viewport(), Qt::LeftButton, {}, entry.center());
+        QVERIFY(f.ui.setPane->text().startsWith(QStringLiteral("Zeile 1")));
+        f.ui.setPane->setText(f.ui.setPane->text() + QStringLiteral("neu\r\n") + QString(8000, QLatin1Char('n')));
+        f.ui.saveSetButton->click();
         QCOMPARE(w.status(), QStringLiteral("Speichern fehlgeschlagen: c:\\topas\\batch\\a.set"));
     } else if (what == QLatin1String("folders")) {
         w.showFolderDialog();
@@ -349,7 +349,7 @@ void TestFaults::hostileSettingsFiles()
     QCOMPARE(w.state.bitDepth, QStringLiteral("32 - bits(RGBA)"));
     if (!said.isEmpty())
         QVERIFY2(w.status().contains(said), qPrintable(w.status()));
-    w.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
     const QByteArray set = f.p.read(QStringLiteral("c/topas/batch/a.set"));
     QVERIFY(set.contains(QByteArray("\r\nFileType " + fileType.toLatin1() + "\r\n")));
     QVERIFY(!set.contains("\xEF\xBB\xBF"));
@@ -367,7 +367,7 @@ void TestFaults::modelNameOutsideTheEncodingIsSaid()
     QVERIFY(fd >= 0);
     ::close(fd);
     MainWindow &w = f.start();
-    QCOMPARE(w.modelList->listCount(), 2);
+    QCOMPARE(f.ui.modelList->listCount(), 2);
     QCOMPARE(f.selectedModels(), QStringList{"gut.mdl"});
     QVERIFY2(w.status().contains(QStringLiteral("1 Modell(e) ohne lesbares Datum, nicht ausgewählt: B")),
              qPrintable(w.status()));

@@ -58,7 +58,7 @@ void TestFolders::firstReadIsNestedInTheDialogsLoading()
     QCOMPARE(w.folderDialog->modelsEdit->text(), QStringLiteral("c:\\topas\\models\\"));
     QCOMPARE(w.state.programPath, QStringLiteral("c:\\topas\\tpdta.exe"));
     // The set list stays where it was: the batch folder does not exist.
-    QVERIFY(w.setList->path() != QStringLiteral("x:\\nichts\\batch"));
+    QVERIFY(f.ui.setList->path() != QStringLiteral("x:\\nichts\\batch"));
 }
 
 void TestFolders::okWithValidPaths()
@@ -80,11 +80,11 @@ void TestFolders::okWithValidPaths()
     QCOMPARE(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt")),
              QByteArray("d:\\jobs\\batch\\\r\nd:\\models\\\r\nd:\\pictures\\\r\nd:\\topas\\tpdta.exe\r\n"
                         "#Zerbalo: Batch, Modelle, Bilder, Programm\r\n"));
-    QCOMPARE(w.modelList->path(), QStringLiteral("d:\\models"));
-    QCOMPARE(w.modelList->entries(), QStringList{"m.mdl"});
-    QCOMPARE(w.setList->path(), QStringLiteral("d:\\jobs\\batch"));
-    QCOMPARE(w.setCountLabel->text(), QStringLiteral("1"));
-    QCOMPARE(w.picturesFolderLabel->text(), QStringLiteral("d:\\pictures\\"));
+    QCOMPARE(f.ui.modelList->path(), QStringLiteral("d:\\models"));
+    QCOMPARE(f.ui.modelList->entries(), QStringList{"m.mdl"});
+    QCOMPARE(f.ui.setList->path(), QStringLiteral("d:\\jobs\\batch"));
+    QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("1"));
+    QCOMPARE(f.ui.picturesFolderLabel->text(), QStringLiteral("d:\\pictures\\"));
     QCOMPARE(w.state.programPath, QStringLiteral("d:\\topas\\tpdta.exe"));
     QVERIFY(d->isVisible());
 }
@@ -124,7 +124,7 @@ void TestFolders::okReportsOnlyTheLastFailure()
     QVERIFY(
         QString::fromLatin1(f.p.read(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"))).contains(models));
     QCOMPARE(w.state.modelsFolder, models);
-    QCOMPARE(w.modelList->path(), QStringLiteral("c:\\topas\\models"));
+    QCOMPARE(f.ui.modelList->path(), QStringLiteral("c:\\topas\\models"));
 }
 
 void TestFolders::settingsSurviveRestart()
@@ -190,14 +190,14 @@ void TestFolders::okStoresWhatTheNextStartReads()
                               w.state.programPath}),
                  expected);
         // The model list stays on the models folder.
-        QCOMPARE(w.modelList->entries(), QStringList{"a.mdl"});
+        QCOMPARE(f.ui.modelList->entries(), QStringList{"a.mdl"});
     }
     MainWindow &again = f.start();
     QCOMPARE(QStringList({again.state.batchFolder, again.state.modelsFolder, again.state.picturesFolder,
                           again.state.programPath}),
              expected);
     // A save run writes into the batch folder itself.
-    again.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
     QVERIFY(f.p.exists(f.p.hostRelative(expected[0]) + QStringLiteral("a.set")));
     QVERIFY(f.p.exists(f.p.hostRelative(expected[0]) + QStringLiteral("batch.que")));
 }
@@ -217,7 +217,7 @@ void TestFolders::failedSaveIsSaidAndTheConfirmedFoldersStay()
     QCOMPARE(w.folderDialog->errorLabel->text(),
              QStringLiteral("Speichern fehlgeschlagen: c:\\prog\\BatchOrdner_Optionen.txt"));
     QCOMPARE(w.state.batchFolder, QStringLiteral("d:\\jobs\\"));
-    QCOMPARE(w.setList->path(), QStringLiteral("d:\\jobs"));
+    QCOMPARE(f.ui.setList->path(), QStringLiteral("d:\\jobs"));
     // Closed and opened again, the dialog starts from what was confirmed, not from the stale file.
     w.folderDialog->cancelButton->click();
     w.showFolderDialog();
@@ -338,17 +338,17 @@ void TestFolders::openersShowTheSameDialog()
     MainFixture f;
     MainWindow &w = f.start();
     FolderDialog *loaded = w.folderDialog;
-    w.chooseFolderButton->click();
+    f.ui.chooseFolderButton->click();
     QCOMPARE(w.folderDialog.data(), loaded);
     QVERIFY(loaded->isVisible());
     loaded->batchEdit->setText(QStringLiteral("getippt"));
-    w.setFoldersAction->trigger();
-    w.modelsFoldersAction->trigger();
-    w.batchFoldersAction->trigger();
-    QTest::mouseClick(w.picturesFolderLabel, Qt::LeftButton);
+    f.ui.setFoldersAction->trigger();
+    f.ui.modelsFoldersAction->trigger();
+    f.ui.batchFoldersAction->trigger();
+    QTest::mouseClick(f.ui.picturesFolderLabel, Qt::LeftButton);
     QCOMPARE(w.folderDialog.data(), loaded);
     QCOMPARE(loaded->batchEdit->text(), QStringLiteral("getippt"));
-    QCOMPARE(w.setFoldersAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(f.ui.setFoldersAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 }
 
 void TestFolders::escClosesTheDialog()

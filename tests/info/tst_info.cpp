@@ -45,11 +45,11 @@ void TestInfo::boxAndDialogShowTheSameText()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.infoAction->trigger();
+    f.ui.infoAction->trigger();
     QCOMPARE(f.shownTexts(), QStringList{InfoText::text()});
     QCOMPARE(f.prompter.shown.front().title, QStringLiteral("Zerbalo"));
     QCOMPARE(f.prompter.shown.front().icon, Prompter::Icon::None);
-    w.aboutAction->trigger();
+    f.ui.aboutAction->trigger();
     QVERIFY(w.infoDialog && w.infoDialog->isVisible());
     QCOMPARE(w.infoDialog->windowTitle(), QStringLiteral("Info"));
     QCOMPARE(w.infoDialog->infoText->toPlainText(),
@@ -61,13 +61,13 @@ void TestInfo::oneDialogClosedByEscOrOk()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.aboutAction->trigger();
+    f.ui.aboutAction->trigger();
     InfoDialog *first = w.infoDialog;
-    w.aboutAction->trigger();
+    f.ui.aboutAction->trigger();
     QCOMPARE(w.infoDialog.data(), first);
     QTest::keyRelease(first->infoText, Qt::Key_Escape);
     QTRY_VERIFY(!w.infoDialog);
-    w.aboutAction->trigger();
+    f.ui.aboutAction->trigger();
     QVERIFY(w.infoDialog);
     w.infoDialog->okButton->click();
     QTRY_VERIFY(!w.infoDialog);

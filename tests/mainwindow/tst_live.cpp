@@ -83,27 +83,27 @@ void TestLive::queueFollowsOutsideChanges()
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\nc:\\b.SET\r\nc:\\c.SET\r\n");
     MainWindow &w = f.start();
     w.show();
-    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 3 Aufträge"));
+    QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 3 Aufträge"));
     rewriteFromOutside(f.p, "c:\\b.SET\r\nc:\\c.SET\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"),
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"),
                               1000);
     rewriteFromOutside(f.p, "c:\\c.SET\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"),
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"),
                               1000);
     // Topas takes the last entry: the queue runs empty, and the message line says when.
     rewriteFromOutside(f.p, "");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"),
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"),
                               1000);
     QCOMPARE(w.status(), QStringLiteral("Batch-Aufträge abgearbeitet 12:00 Uhr"));
     removeFromOutside(f.p);
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"), 1000);
-    QCOMPARE(w.setCountLabel->text(), QStringLiteral("0"));
-    QVERIFY(w.setPane->text().startsWith(QStringLiteral("Die Batch-Aufträge wurden abgearbeitet")));
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"), 1000);
+    QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("0"));
+    QVERIFY(f.ui.setPane->text().startsWith(QStringLiteral("Die Batch-Aufträge wurden abgearbeitet")));
     rewriteFromOutside(f.p, "c:\\neu.SET\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"),
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"),
                               1000);
-    QCOMPARE(w.setCountLabel->text(), QStringLiteral("1"));
-    QVERIFY(w.setPane->text().startsWith(QStringLiteral("Es stehen (noch) Batch-Aufträge")));
+    QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("1"));
+    QVERIFY(f.ui.setPane->text().startsWith(QStringLiteral("Es stehen (noch) Batch-Aufträge")));
 }
 
 void TestLive::setPaneFollowsUnlessEdited()
@@ -112,18 +112,18 @@ void TestLive::setPaneFollowsUnlessEdited()
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\nc:\\b.SET\r\n");
     MainWindow &w = f.start();
     w.show();
-    w.markQueueAction->trigger();
-    QCOMPARE(w.setPane->text(), QStringLiteral("c:\\a.SET\r\nc:\\b.SET\r\n"));
+    f.ui.markQueueAction->trigger();
+    QCOMPARE(f.ui.setPane->text(), QStringLiteral("c:\\a.SET\r\nc:\\b.SET\r\n"));
     rewriteFromOutside(f.p, "c:\\b.SET\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w.setPane->text(), QStringLiteral("c:\\b.SET\r\n"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.setPane->text(), QStringLiteral("c:\\b.SET\r\n"), 1000);
     // Once the user edits it, the pane is left alone; the label still follows.
-    w.setPane->setFocus();
-    QTest::keyClicks(w.setPane, QStringLiteral("x"));
-    const QString edited = w.setPane->text();
+    f.ui.setPane->setFocus();
+    QTest::keyClicks(f.ui.setPane, QStringLiteral("x"));
+    const QString edited = f.ui.setPane->text();
     rewriteFromOutside(f.p, "");
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"),
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 0 Aufträge"),
                               1000);
-    QCOMPARE(w.setPane->text(), edited);
+    QCOMPARE(f.ui.setPane->text(), edited);
 }
 
 void TestLive::noRefreshWhileALoopRuns()
@@ -136,9 +136,9 @@ void TestLive::noRefreshWhileALoopRuns()
     InputProbe::setInstance(&looping);
     rewriteFromOutside(f.p, "c:\\a.SET\r\nc:\\b.SET\r\n");
     QTest::qWait(600);
-    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"));
+    QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"));
     looping.looping = false;
-    QTRY_COMPARE_WITH_TIMEOUT(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"),
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"),
                               1000);
     InputProbe::setInstance(&f.probe);
 }
@@ -150,7 +150,7 @@ void TestLive::ownDeletionIsNotWorkedThrough()
     MainWindow &w = f.start();
     w.show();
     f.prompter.answers.push_back(Prompter::Ok);
-    w.deleteAllButton->click();
+    f.ui.deleteAllButton->click();
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
     const QString said = w.status();
     QTest::qWait(600);
@@ -166,20 +166,20 @@ void TestLive::droppedModelsAreSelected()
         f.p.write(QStringLiteral("d/abgabe/") + QLatin1String(name), "m");
     MainWindow &w = f.start();
     w.show();
-    QVERIFY(w.todayBox->isChecked());
-    drop(w.modelList->viewport(),
+    QVERIFY(f.ui.todayBox->isChecked());
+    drop(f.ui.modelList->viewport(),
          {f.p.host(QStringLiteral("d/abgabe/a.mdl")), f.p.host(QStringLiteral("d/abgabe/c.mdl"))});
-    QCOMPARE(w.modelList->path(), QStringLiteral("d:\\abgabe"));
-    QCOMPARE(w.modelsFolderEdit->text(), QStringLiteral("d:\\abgabe\\"));
+    QCOMPARE(f.ui.modelList->path(), QStringLiteral("d:\\abgabe"));
+    QCOMPARE(f.ui.modelsFolderEdit->text(), QStringLiteral("d:\\abgabe\\"));
     QCOMPARE(f.selectedModels(), QStringList({"a.mdl", "c.mdl"}));
-    QVERIFY(!w.todayBox->isChecked() && !w.daysBackBox->isChecked());
-    QCOMPARE(w.batchPane->text(), QStringLiteral("c:\\topas\\batch\\a.set\r\nc:\\topas\\batch\\c.set\r\n"));
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2"));
+    QVERIFY(!f.ui.todayBox->isChecked() && !f.ui.daysBackBox->isChecked());
+    QCOMPARE(f.ui.batchPane->text(), QStringLiteral("c:\\topas\\batch\\a.set\r\nc:\\topas\\batch\\c.set\r\n"));
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("2"));
     // A file the pattern hides is shown and chosen all the same.
     f.p.write(QStringLiteral("d/abgabe/notiz.txt"), "n");
-    drop(w.modelList->viewport(), {f.p.host(QStringLiteral("d/abgabe/notiz.txt"))});
+    drop(f.ui.modelList->viewport(), {f.p.host(QStringLiteral("d/abgabe/notiz.txt"))});
     QCOMPARE(f.selectedModels(), QStringList{"notiz.txt"});
-    QVERIFY(w.allFilesBox->isChecked());
+    QVERIFY(f.ui.allFilesBox->isChecked());
 }
 
 void TestLive::dropsThatAreRefused_data()
@@ -205,9 +205,9 @@ void TestLive::dropsThatAreRefused()
     QStringList hosts;
     for (const QString &d : dropped)
         hosts << f.p.host(d);
-    drop(w.modelList->viewport(), hosts);
+    drop(f.ui.modelList->viewport(), hosts);
     QCOMPARE(w.status(), said);
-    QCOMPARE(w.modelList->path(), QStringLiteral("c:\\topas\\models"));
+    QCOMPARE(f.ui.modelList->path(), QStringLiteral("c:\\topas\\models"));
     QCOMPARE(f.selectedModels(), QStringList{"heute.mdl"});
 }
 
@@ -217,10 +217,10 @@ void TestLive::folderDroppedOnTheFolderBox()
     f.p.write(QStringLiteral("d/eins/a.mdl"), "m");
     MainWindow &w = f.start();
     w.show();
-    drop(w.modelsFolderEdit, {f.p.host(QStringLiteral("d/eins"))});
+    drop(f.ui.modelsFolderEdit, {f.p.host(QStringLiteral("d/eins"))});
     QCOMPARE(w.state.modelsFolder, QStringLiteral("d:\\eins\\"));
-    QCOMPARE(w.modelsFolderEdit->text(), QStringLiteral("d:\\eins\\"));
-    QCOMPARE(w.modelList->entries(), QStringList{"a.mdl"});
+    QCOMPARE(f.ui.modelsFolderEdit->text(), QStringLiteral("d:\\eins\\"));
+    QCOMPARE(f.ui.modelList->entries(), QStringList{"a.mdl"});
 }
 
 QTEST_MAIN(TestLive)

@@ -114,21 +114,21 @@ void TestMainWindow::startUpSelectsTodaysModels()
     f.model(QStringLiteral("notes.txt"), 0);
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
     MainWindow &w = f.start();
-    QVERIFY(w.modelsOnlyBox->isChecked());
-    QVERIFY(w.todayBox->isChecked());
-    QCOMPARE(w.modelList->pattern(), QStringLiteral("*.mdl"));
-    QCOMPARE(w.modelList->path(), QStringLiteral("c:\\topas\\models"));
-    QCOMPARE(w.modelCountLabel->text(), QStringLiteral("3 Dateien"));
+    QVERIFY(f.ui.modelsOnlyBox->isChecked());
+    QVERIFY(f.ui.todayBox->isChecked());
+    QCOMPARE(f.ui.modelList->pattern(), QStringLiteral("*.mdl"));
+    QCOMPARE(f.ui.modelList->path(), QStringLiteral("c:\\topas\\models"));
+    QCOMPARE(f.ui.modelCountLabel->text(), QStringLiteral("3 Dateien"));
     QCOMPARE(f.selectedModels(), QStringList({"Stuhl_A.mdl", "Tisch1.MDL"}));
-    QCOMPARE(w.batchPane->text(), QStringLiteral("Batch\\Stuhl_A.set\r\nBatch\\Tisch1.set\r\n"));
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2 von Heute"));
-    QCOMPARE(w.picturesFolderLabel->text(), QStringLiteral("c:\\topas\\pictures\\"));
-    QCOMPARE(w.picturesFolderLabel->toolTip(),
+    QCOMPARE(f.ui.batchPane->text(), QStringLiteral("Batch\\Stuhl_A.set\r\nBatch\\Tisch1.set\r\n"));
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("2 von Heute"));
+    QCOMPARE(f.ui.picturesFolderLabel->text(), QStringLiteral("c:\\topas\\pictures\\"));
+    QCOMPARE(f.ui.picturesFolderLabel->toolTip(),
              QStringLiteral("Gerenderte Bilder nach c:\\topas\\pictures\\"));
-    QCOMPARE(w.status(), w.picturesFolderLabel->toolTip());
-    QCOMPARE(w.setCountLabel->text(), QStringLiteral("1"));
-    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"));
-    QVERIFY(!w.saveSetButton->isEnabled());
+    QCOMPARE(w.status(), f.ui.picturesFolderLabel->toolTip());
+    QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("1"));
+    QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"));
+    QVERIFY(!f.ui.saveSetButton->isEnabled());
     QCOMPARE(w.state.bitDepth, QStringLiteral("32 - bits(RGBA)"));
     // Loaded hidden by the first read of the folder settings.
     QVERIFY(w.folderDialog);
@@ -158,7 +158,7 @@ void TestMainWindow::saveRunWorkedExampleThroughWindow()
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
     MainWindow &w = f.start();
     QCOMPARE(f.selectedModels(), QStringList{"Stuhl_A.MDL"});
-    w.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
     QCOMPARE(
         f.p.read(QStringLiteral("c/topas/batch/stuhl_a.set")),
         QByteArray(
@@ -169,14 +169,14 @@ void TestMainWindow::saveRunWorkedExampleThroughWindow()
             "Resolution 640x480\r\nBitDepth 32 - bits(RGBA)\r\nCompression On\r\n"));
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
              QByteArray("c:\\topas\\batch\\alt.SET\r\nc:\\topas\\batch\\stuhl_a.SET\r\n"));
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 1"));
-    QCOMPARE(w.previewButton->text(), QStringLiteral("Vorschau"));
-    QVERIFY(w.batchPane->isVisibleTo(&w));
-    QCOMPARE(w.batchPane->selStart(), 24);
-    QCOMPARE(w.batchPane->selLength(), 28);
-    QVERIFY(w.queueFilesBox->isChecked());
-    QCOMPARE(w.setList->entries(), QStringList{"batch.que"});
-    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"));
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("+ 1"));
+    QCOMPARE(f.ui.previewButton->text(), QStringLiteral("Vorschau"));
+    QVERIFY(f.ui.batchPane->isVisibleTo(&w));
+    QCOMPARE(f.ui.batchPane->selStart(), 24);
+    QCOMPARE(f.ui.batchPane->selLength(), 28);
+    QVERIFY(f.ui.queueFilesBox->isChecked());
+    QCOMPARE(f.ui.setList->entries(), QStringList{"batch.que"});
+    QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"));
     QCOMPARE(w.status(), QStringLiteral("d:\\pictures\\"));
 }
 
@@ -188,20 +188,20 @@ void TestMainWindow::saveRunCancelledAtFourthOfTen()
     MainWindow &w = f.start();
     QCOMPARE(f.selectedModels().size(), 10);
     f.probe.reset(4);
-    w.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
              QStringList({"m0.set", "m1.set", "m2.set"}));
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
     QCOMPARE(w.status(),
              QStringLiteral("Abgebrochen...12:00 Uhr - 3 Set-Datei(en) geschrieben, nicht in batch.que "
                             "eingetragen"));
-    QCOMPARE(w.previewButton->text(), QStringLiteral("Vorschau"));
-    QVERIFY(w.batchPane->isVisibleTo(&w));
+    QCOMPARE(f.ui.previewButton->text(), QStringLiteral("Vorschau"));
+    QVERIFY(f.ui.batchPane->isVisibleTo(&w));
     // The pane lists what was written and not queued.
-    QCOMPARE(w.batchPane->text(), QStringLiteral("c:\\topas\\batch\\m0.SET\r\nc:\\topas\\batch\\m1.SET\r\n"
+    QCOMPARE(f.ui.batchPane->text(), QStringLiteral("c:\\topas\\batch\\m0.SET\r\nc:\\topas\\batch\\m1.SET\r\n"
                                                  "c:\\topas\\batch\\m2.SET\r\n"));
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("10 von Heute"));
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("10 von Heute"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
@@ -218,7 +218,7 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     EventInputProbe probe;
     InputProbe::setInstance(&probe);
-    PaintLog log(w.previewButton, w.batchPane);
+    PaintLog log(f.ui.previewButton, f.ui.batchPane);
     // A batch folder on a slow share: every set file takes 150 ms; a key is pressed while
     // the second one is written.
     // Asked on the writing threads.
@@ -226,13 +226,13 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
         if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set"))) {
             if (++writes == 2)
-                QCoreApplication::postEvent(w.daysEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_7,
+                QCoreApplication::postEvent(f.ui.daysEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_7,
                                                                       Qt::NoModifier, QStringLiteral("7")));
             QTest::qSleep(150);
         }
         return false;
     });
-    w.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
     Fs::setFaultForTests(nullptr);
     // The press is seen while the loop waits for the two files in work; nothing more is started.
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
@@ -247,7 +247,7 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
                         [](const PaintLog::Paint &p) { return p.caption == QStringLiteral("20 %"); }));
     // The key that cancelled is used up by the cancel: nothing is typed afterwards.
     QCoreApplication::processEvents();
-    QCOMPARE(w.daysEdit->text(), QStringLiteral("3"));
+    QCOMPARE(f.ui.daysEdit->text(), QStringLiteral("3"));
 }
 
 void TestMainWindow::doubleClickOnSaveRunsOnce()
@@ -260,7 +260,7 @@ void TestMainWindow::doubleClickOnSaveRunsOnce()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     EventInputProbe probe;
     InputProbe::setInstance(&probe);
-    QPushButton *button = w.saveJobsButton;
+    QPushButton *button = f.ui.saveJobsButton;
     const QPoint at = button->rect().center();
     const auto post = [&](QEvent::Type type, Qt::MouseButtons buttons) {
         QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
@@ -293,12 +293,12 @@ void TestMainWindow::saveRunWithoutSelectionCreatesEmptyQueue()
 {
     MainFixture f;
     f.model(QStringLiteral("old.mdl"), 3);
-    MainWindow &w = f.start();
+    f.start();
     QVERIFY(f.selectedModels().isEmpty());
-    w.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
     QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray());
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 0"));
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("+ 0"));
 }
 
 void TestMainWindow::saveRunWithMissingBatchFolderSaysSo()
@@ -309,10 +309,10 @@ void TestMainWindow::saveRunWithMissingBatchFolderSaysSo()
               "c:\\nirgends\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\n");
     MainWindow &w = f.start();
     QCOMPARE(w.state.batchFolder, QStringLiteral("c:\\nirgends\\batch\\"));
-    w.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
     QCOMPARE(w.status(), QStringLiteral("Batch-Ordner nicht gefunden: c:\\nirgends\\batch\\"));
-    QCOMPARE(w.batchPane->text(), QStringLiteral("c:\\nirgends\\batch\\a.SET\r\n"));
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 1"));
+    QCOMPARE(f.ui.batchPane->text(), QStringLiteral("c:\\nirgends\\batch\\a.SET\r\n"));
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("+ 1"));
     QVERIFY(!f.p.exists(QStringLiteral("c/nirgends")));
 }
 
@@ -329,12 +329,12 @@ void TestMainWindow::saveRunReportsFailedAndSkippedModels()
 #endif
     f.p.mkdir(QStringLiteral("c/topas/batch/b.set"));
     MainWindow &w = f.start();
-    w.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
     QVERIFY2(w.status().contains(QStringLiteral("1 Set-Datei(en) nicht geschrieben")),
              qPrintable(w.status()));
     QVERIFY2(w.status().contains(QStringLiteral("1 Modell(e) übersprungen")), qPrintable(w.status()));
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("+ 1"));
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("+ 1"));
 }
 
 void TestMainWindow::saveRunKeepsUnreadableQueue()
@@ -345,7 +345,7 @@ void TestMainWindow::saveRunKeepsUnreadableQueue()
     MainWindow &w = f.start();
     Fs::setFaultForTests(
         [](Fs::Op op, const QString &path) { return op == Fs::Op::Read && path.endsWith("batch.que"); });
-    w.saveJobsButton->click();
+    f.ui.saveJobsButton->click();
     Fs::setFaultForTests({});
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\waiting.SET\r\n"));
     QVERIFY(w.status().contains(QStringLiteral("batch.que ist nicht lesbar")));
@@ -381,20 +381,20 @@ void TestMainWindow::patternRules()
         f.model(QLatin1String(n), 5);
     MainWindow &w = f.start();
     if (all) {
-        w.allFilesBox->setChecked(true);
-        QVERIFY(!w.modelsOnlyBox->isChecked());
-        QCOMPARE(w.modelList->pattern(), QStringLiteral("*.*"));
+        f.ui.allFilesBox->setChecked(true);
+        QVERIFY(!f.ui.modelsOnlyBox->isChecked());
+        QCOMPARE(f.ui.modelList->pattern(), QStringLiteral("*.*"));
     }
-    w.criterionEdit->setText(criterion);
+    f.ui.criterionEdit->setText(criterion);
     if (criterion.isEmpty()) // setting the same text raises no change: edit it
         w.criterionChanged();
-    QCOMPARE(w.modelList->pattern(), pattern);
-    QCOMPARE(w.modelList->entries(), listed);
-    QCOMPARE(w.modelCountLabel->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
+    QCOMPARE(f.ui.modelList->pattern(), pattern);
+    QCOMPARE(f.ui.modelList->entries(), listed);
+    QCOMPARE(f.ui.modelCountLabel->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
     // Clearing a box by hand keeps the pattern and leaves the count label alone.
-    (all ? w.allFilesBox : w.modelsOnlyBox)->setChecked(false);
-    QCOMPARE(w.modelList->pattern(), pattern);
-    QCOMPARE(w.modelCountLabel->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
+    (all ? f.ui.allFilesBox : f.ui.modelsOnlyBox)->setChecked(false);
+    QCOMPARE(f.ui.modelList->pattern(), pattern);
+    QCOMPARE(f.ui.modelCountLabel->text(), QString::number(listed.size()) + QStringLiteral(" Dateien"));
 }
 
 void TestMainWindow::dateFilters_data()
@@ -426,15 +426,15 @@ void TestMainWindow::dateFilters()
     f.model(QStringLiteral("vier.mdl"), 3);
     f.model(QStringLiteral("alt.mdl"), 4);
     f.model(QStringLiteral("future.mdl"), -2);
-    MainWindow &w = f.start();
-    w.daysEdit->clear();
-    QVERIFY(!w.todayBox->isChecked());
-    w.daysEdit->setText(days);
-    w.daysBackBox->setChecked(true);
+    f.start();
+    f.ui.daysEdit->clear();
+    QVERIFY(!f.ui.todayBox->isChecked());
+    f.ui.daysEdit->setText(days);
+    f.ui.daysBackBox->setChecked(true);
     QCOMPARE(f.selectedModels(), selected);
-    QCOMPARE(w.batchCountLabel->text(), label);
-    QCOMPARE(w.batchPane->text().count(QStringLiteral("\r\n")), selected.size());
-    QVERIFY(!w.todayBox->isChecked());
+    QCOMPARE(f.ui.batchCountLabel->text(), label);
+    QCOMPARE(f.ui.batchPane->text().count(QStringLiteral("\r\n")), selected.size());
+    QVERIFY(!f.ui.todayBox->isChecked());
 }
 
 void TestMainWindow::todayFilterIgnoresFutureAndOtherTypes()
@@ -443,14 +443,14 @@ void TestMainWindow::todayFilterIgnoresFutureAndOtherTypes()
     f.model(QStringLiteral("today.mdl"), 0);
     f.model(QStringLiteral("future.mdl"), -1);
     f.model(QStringLiteral("bild.jpeg"), 0);
-    MainWindow &w = f.start();
+    f.start();
     QCOMPARE(f.selectedModels(), QStringList{"today.mdl"});
-    w.allFilesBox->setChecked(true);
-    w.todayBox->setChecked(false);
-    w.todayBox->setChecked(true);
+    f.ui.allFilesBox->setChecked(true);
+    f.ui.todayBox->setChecked(false);
+    f.ui.todayBox->setChecked(true);
     QCOMPARE(f.selectedModels(), QStringList({"bild.jpeg", "today.mdl"}));
-    QCOMPARE(w.batchPane->text(), QStringLiteral("Batch\\bild..set\r\nBatch\\today.set\r\n"));
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2 von Heute"));
+    QCOMPARE(f.ui.batchPane->text(), QStringLiteral("Batch\\bild..set\r\nBatch\\today.set\r\n"));
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("2 von Heute"));
 }
 
 void TestMainWindow::releaseOverListClearsDateFilters_data()
@@ -481,22 +481,22 @@ void TestMainWindow::releaseOverListClearsDateFilters()
     MainWindow &w = f.start();
     w.show();
     if (daysBack)
-        w.daysBackBox->setChecked(true);
-    const QString paneBefore = w.batchPane->text();
-    const QString countBefore = w.batchCountLabel->text();
+        f.ui.daysBackBox->setChecked(true);
+    const QString paneBefore = f.ui.batchPane->text();
+    const QString countBefore = f.ui.batchCountLabel->text();
     QVERIFY(!paneBefore.isEmpty());
-    clickEntry(w.modelList, row, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
-    QVERIFY(!w.todayBox->isChecked());
-    QVERIFY(!w.daysBackBox->isChecked());
+    clickEntry(f.ui.modelList, row, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!f.ui.todayBox->isChecked());
+    QVERIFY(!f.ui.daysBackBox->isChecked());
     // The selection is the filter's, changed by the click; the pane keeps its lines.
     QCOMPARE(f.selectedModels(), selected);
-    QCOMPARE(w.batchPane->text(), paneBefore);
-    QCOMPARE(w.batchCountLabel->text(), countBefore);
+    QCOMPARE(f.ui.batchPane->text(), paneBefore);
+    QCOMPARE(f.ui.batchCountLabel->text(), countBefore);
     QCOMPARE(
         w.status(),
         QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
-    clickEntry(w.modelList, 1);
-    clickEntry(w.modelList, 0, Qt::LeftButton, Qt::ControlModifier);
+    clickEntry(f.ui.modelList, 1);
+    clickEntry(f.ui.modelList, 0, Qt::LeftButton, Qt::ControlModifier);
     QCOMPARE(f.selectedModels(), QStringList({"a.mdl", "b.mdl"}));
 }
 
@@ -507,12 +507,12 @@ void TestMainWindow::rightClickOpensModelsMenu()
     f.model(QStringLiteral("s.set"), 0);
     MainWindow &w = f.start();
     w.show();
-    clickEntry(w.modelList, 0, Qt::RightButton);
+    clickEntry(f.ui.modelList, 0, Qt::RightButton);
     QCOMPARE(f.popups, QStringList{"mnuModells"});
     QVERIFY(w.status().startsWith(QStringLiteral("Auswahl mit")));
     f.p.write(QStringLiteral("c/topas/batch/x.set"), "x");
-    w.setList->refresh();
-    clickEntry(w.setList, 0, Qt::RightButton);
+    f.ui.setList->refresh();
+    clickEntry(f.ui.setList, 0, Qt::RightButton);
     QCOMPARE(f.popups, QStringList({"mnuModells", "mnuSet"}));
 }
 
@@ -525,44 +525,44 @@ void TestMainWindow::rightClickKeepsSelection()
     f.p.write(QStringLiteral("c/topas/batch/y.set"), "y");
     MainWindow &w = f.start();
     w.show();
-    clickEntry(w.modelList, 0);
-    clickEntry(w.modelList, 1, Qt::LeftButton, Qt::ControlModifier);
-    clickEntry(w.modelList, 2, Qt::RightButton);
+    clickEntry(f.ui.modelList, 0);
+    clickEntry(f.ui.modelList, 1, Qt::LeftButton, Qt::ControlModifier);
+    clickEntry(f.ui.modelList, 2, Qt::RightButton);
     QCOMPARE(f.popups, QStringList{"mnuModells"});
     QCOMPARE(f.selectedModels(), QStringList({"a.mdl", "b.mdl"}));
-    w.setFilesBox->setChecked(true);
-    clickEntry(w.setList, 0);
-    clickEntry(w.setList, 1, Qt::RightButton);
+    f.ui.setFilesBox->setChecked(true);
+    clickEntry(f.ui.setList, 0);
+    clickEntry(f.ui.setList, 1, Qt::RightButton);
     QCOMPARE(f.popups, QStringList({"mnuModells", "mnuSet"}));
-    QCOMPARE(w.setList->selectionFlags(), std::vector<bool>({true, false}));
+    QCOMPARE(f.ui.setList->selectionFlags(), std::vector<bool>({true, false}));
 }
 
 void TestMainWindow::interlocksRunNested()
 {
     MainFixture f;
     f.model(QStringLiteral("a.mdl"), 0);
-    MainWindow &w = f.start();
-    QVERIFY(w.todayBox->isChecked());
-    w.daysBackBox->setChecked(true);
-    QVERIFY(!w.todayBox->isChecked());
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("1 seit 3 Tagen"));
+    f.start();
+    QVERIFY(f.ui.todayBox->isChecked());
+    f.ui.daysBackBox->setChecked(true);
+    QVERIFY(!f.ui.todayBox->isChecked());
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("1 seit 3 Tagen"));
     QCOMPARE(f.selectedModels(), QStringList{"a.mdl"});
-    w.todayBox->setChecked(true);
-    QVERIFY(!w.daysBackBox->isChecked());
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("1 von Heute"));
+    f.ui.todayBox->setChecked(true);
+    QVERIFY(!f.ui.daysBackBox->isChecked());
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("1 von Heute"));
     QCOMPARE(f.selectedModels(), QStringList{"a.mdl"});
     // Setting the state a box already has runs nothing.
-    w.modelList->setSelected(0, false);
-    w.todayBox->setChecked(true);
+    f.ui.modelList->setSelected(0, false);
+    f.ui.todayBox->setChecked(true);
     QVERIFY(f.selectedModels().isEmpty());
-    w.daysEdit->setText(QStringLiteral("5"));
-    QVERIFY(!w.todayBox->isChecked() && !w.daysBackBox->isChecked());
-    QVERIFY(w.batchPane->text().isEmpty());
-    w.modelsOnlyBox->setChecked(true);
-    w.allFilesBox->setChecked(true);
-    QVERIFY(!w.modelsOnlyBox->isChecked());
-    w.modelsOnlyBox->setChecked(true);
-    QVERIFY(!w.allFilesBox->isChecked());
+    f.ui.daysEdit->setText(QStringLiteral("5"));
+    QVERIFY(!f.ui.todayBox->isChecked() && !f.ui.daysBackBox->isChecked());
+    QVERIFY(f.ui.batchPane->text().isEmpty());
+    f.ui.modelsOnlyBox->setChecked(true);
+    f.ui.allFilesBox->setChecked(true);
+    QVERIFY(!f.ui.modelsOnlyBox->isChecked());
+    f.ui.modelsOnlyBox->setChecked(true);
+    QVERIFY(!f.ui.allFilesBox->isChecked());
 }
 
 void TestMainWindow::updateSelectsTheSameWhetherTickedOrNot()
@@ -570,14 +570,14 @@ void TestMainWindow::updateSelectsTheSameWhetherTickedOrNot()
     MainFixture f;
     f.model(QStringLiteral("a.mdl"), 0);
     f.model(QStringLiteral("b.mdl"), 2);
-    MainWindow &w = f.start();
-    w.refreshTodayAction->trigger();
+    f.start();
+    f.ui.refreshTodayAction->trigger();
     const QStringList ticked = f.selectedModels();
-    w.daysBackBox->setChecked(true);
-    w.refreshTodayAction->trigger();
+    f.ui.daysBackBox->setChecked(true);
+    f.ui.refreshTodayAction->trigger();
     QCOMPARE(f.selectedModels(), ticked);
     QCOMPARE(ticked, QStringList{"a.mdl"});
-    QVERIFY(w.todayBox->isChecked() && !w.daysBackBox->isChecked());
+    QVERIFY(f.ui.todayBox->isChecked() && !f.ui.daysBackBox->isChecked());
 }
 
 void TestMainWindow::selectAllAndCancel()
@@ -586,12 +586,12 @@ void TestMainWindow::selectAllAndCancel()
     for (int i = 0; i < 5; ++i)
         f.model(QStringLiteral("m%1.mdl").arg(i), 9);
     MainWindow &w = f.start();
-    w.selectAllAction->trigger();
+    f.ui.selectAllAction->trigger();
     QCOMPARE(f.selectedModels().size(), 5);
-    w.clearSelectionAction->trigger();
+    f.ui.clearSelectionAction->trigger();
     QVERIFY(f.selectedModels().isEmpty());
     f.probe.reset(3);
-    w.selectAllAction->trigger();
+    f.ui.selectAllAction->trigger();
     QCOMPARE(f.selectedModels(), QStringList({"m0.mdl", "m1.mdl"}));
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
     QVERIFY(w.status().startsWith(QStringLiteral("Abgebrochen...")));
@@ -625,11 +625,11 @@ void TestMainWindow::queueStatus()
     if (present)
         f.p.write(QStringLiteral("c/topas/batch/batch.que"), content);
     w.showQueueStatus();
-    QCOMPARE(w.queueStatusLabel->text(), label);
-    QCOMPARE(w.queueStatusLabel->palette().color(QPalette::WindowText), colour);
-    QCOMPARE(w.setPane->text(),
+    QCOMPARE(f.ui.queueStatusLabel->text(), label);
+    QCOMPARE(f.ui.queueStatusLabel->palette().color(QPalette::WindowText), colour);
+    QCOMPARE(f.ui.setPane->text(),
              sentence + QStringLiteral("\r\n\r\nText-Inhalt\r\nEine Datei (*.set) anklicken"));
-    QVERIFY(w.saveSetButton->isEnabled());
+    QVERIFY(f.ui.saveSetButton->isEnabled());
 }
 
 void TestMainWindow::previewListsSetNames()
@@ -638,16 +638,16 @@ void TestMainWindow::previewListsSetNames()
     f.model(QStringLiteral("Stuhl_A.MDL"), 0);
     f.model(QStringLiteral("a.mdl.mdl"), 0);
     f.model(QStringLiteral("b.mdl"), 5);
-    MainWindow &w = f.start();
-    w.previewButton->click();
-    QCOMPARE(w.batchPane->toPlainText(),
+    f.start();
+    f.ui.previewButton->click();
+    QCOMPARE(f.ui.batchPane->toPlainText(),
              QStringLiteral("c:\\topas\\batch\\a.set.set\nc:\\topas\\batch\\Stuhl_A.set\n"));
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("2"));
-    QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"));
-    w.clearSelectionAction->trigger();
-    w.previewButton->click();
-    QVERIFY(w.batchPane->text().isEmpty());
-    QCOMPARE(w.batchCountLabel->text(), QStringLiteral("0"));
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("2"));
+    QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"));
+    f.ui.clearSelectionAction->trigger();
+    f.ui.previewButton->click();
+    QVERIFY(f.ui.batchPane->text().isEmpty());
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("0"));
 }
 
 void TestMainWindow::markingFindsExactQueueName()
@@ -655,14 +655,14 @@ void TestMainWindow::markingFindsExactQueueName()
     MainFixture f;
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "set");
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\a.SET\r\n");
-    MainWindow &w = f.start();
-    w.markQueueAction->trigger();
-    QVERIFY(w.setList->selected(1));
-    QCOMPARE(w.setPane->text(), QStringLiteral("c:\\topas\\batch\\a.SET\r\n"));
-    QVERIFY(w.saveSetButton->isEnabled());
+    f.start();
+    f.ui.markQueueAction->trigger();
+    QVERIFY(f.ui.setList->selected(1));
+    QCOMPARE(f.ui.setPane->text(), QStringLiteral("c:\\topas\\batch\\a.SET\r\n"));
+    QVERIFY(f.ui.saveSetButton->isEnabled());
     // The queue text is not `setPaneFile`: saving writes nothing.
-    w.setPane->setPlainText(QStringLiteral("changed"));
-    w.saveSetButton->click();
+    f.ui.setPane->setPlainText(QStringLiteral("changed"));
+    f.ui.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
 
 #ifdef Q_OS_WIN
@@ -670,10 +670,10 @@ void TestMainWindow::markingFindsExactQueueName()
 #endif
     QFile::rename(f.p.host(QStringLiteral("c/topas/batch/batch.que")),
                   f.p.host(QStringLiteral("c/topas/batch/BATCH.QUE")));
-    w.setList->refresh();
-    w.setPane->setPlainText(QStringLiteral("kept"));
-    w.markQueueAction->trigger();
-    QCOMPARE(w.setPane->text(), QStringLiteral("kept"));
+    f.ui.setList->refresh();
+    f.ui.setPane->setPlainText(QStringLiteral("kept"));
+    f.ui.markQueueAction->trigger();
+    QCOMPARE(f.ui.setPane->text(), QStringLiteral("kept"));
 }
 
 void TestMainWindow::listTypeBoxes_data()
@@ -716,17 +716,17 @@ void TestMainWindow::listTypeBoxes()
     f.p.write(QStringLiteral("c/topas/run.bat"), "x");
     MainWindow &w = f.start();
     w.state.batchFolder = batch;
-    QCheckBox *check = box == QLatin1String("set")     ? w.setFilesBox
-                       : box == QLatin1String("queue") ? w.queueFilesBox
-                                                       : w.textFilesBox;
+    QCheckBox *check = box == QLatin1String("set")     ? f.ui.setFilesBox
+                       : box == QLatin1String("queue") ? f.ui.queueFilesBox
+                                                       : f.ui.textFilesBox;
     check->setChecked(true);
-    QCOMPARE(w.setList->path(), folder);
-    QCOMPARE(w.setList->pattern(), pattern);
-    QCOMPARE(w.setCountLabel->text(), QString::number(w.setList->listCount()));
+    QCOMPARE(f.ui.setList->path(), folder);
+    QCOMPARE(f.ui.setList->pattern(), pattern);
+    QCOMPARE(f.ui.setCountLabel->text(), QString::number(f.ui.setList->listCount()));
     // Clearing the ticked box by hand lists every file of the folder last shown.
     check->setChecked(false);
-    QCOMPARE(w.setList->pattern(), QStringLiteral("*.*"));
-    QCOMPARE(w.setList->path(), folder);
+    QCOMPARE(f.ui.setList->pattern(), QStringLiteral("*.*"));
+    QCOMPARE(f.ui.setList->path(), folder);
 }
 
 void TestMainWindow::openEditAndSave()
@@ -736,18 +736,18 @@ void TestMainWindow::openEditAndSave()
                                                      "e\r\n");
     MainWindow &w = f.start();
     w.show();
-    QVERIFY(!w.saveSetButton->isEnabled());
-    clickEntry(w.setList, 0);
+    QVERIFY(!f.ui.saveSetButton->isEnabled());
+    clickEntry(f.ui.setList, 0);
     QCOMPARE(w.state.setPaneFile, QStringLiteral("c:\\topas\\batch\\a.set"));
-    QCOMPARE(w.setPane->text(), QStringLiteral("Zeile 1\r\nGröße\r\n"));
-    QVERIFY(w.saveSetButton->isEnabled());
-    w.saveSetButton->click();
+    QCOMPARE(f.ui.setPane->text(), QStringLiteral("Zeile 1\r\nGröße\r\n"));
+    QVERIFY(f.ui.saveSetButton->isEnabled());
+    f.ui.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf"
                                                                          "e\r\n"));
     QCOMPARE(w.status(), QStringLiteral("c:\\topas\\batch\\a.set"));
-    w.setPane->moveCursor(QTextCursor::End);
-    w.setPane->insertPlainText(QStringLiteral("Zeile 3\n"));
-    w.saveSetButton->click();
+    f.ui.setPane->moveCursor(QTextCursor::End);
+    f.ui.setPane->insertPlainText(QStringLiteral("Zeile 3\n"));
+    f.ui.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("Zeile 1\r\nGr\xf6\xdf"
                                                                          "e\r\nZeile 3\r\n"));
 }
@@ -758,10 +758,10 @@ void TestMainWindow::saveAfterStatusTextWritesNothing()
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "original\r\n");
     MainWindow &w = f.start();
     w.show();
-    clickEntry(w.setList, 0);
-    w.previewButton->click();
-    QVERIFY(w.setPane->text().contains(QStringLiteral("Text-Inhalt")));
-    w.saveSetButton->click();
+    clickEntry(f.ui.setList, 0);
+    f.ui.previewButton->click();
+    QVERIFY(f.ui.setPane->text().contains(QStringLiteral("Text-Inhalt")));
+    f.ui.saveSetButton->click();
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("original\r\n"));
     QCOMPARE(w.status(), QStringLiteral("c:\\topas\\batch\\a.set"));
 }
@@ -772,13 +772,13 @@ void TestMainWindow::saveFailureIsReported()
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "original\r\n");
     MainWindow &w = f.start();
     w.show();
-    clickEntry(w.setList, 0);
-    w.setPane->setPlainText(QStringLiteral("neu"));
+    clickEntry(f.ui.setList, 0);
+    f.ui.setPane->setPlainText(QStringLiteral("neu"));
     // The pane was written by the program, not loaded: put the file back in first.
-    clickEntry(w.setList, 0);
-    w.setPane->insertPlainText(QStringLiteral("x"));
+    clickEntry(f.ui.setList, 0);
+    f.ui.setPane->insertPlainText(QStringLiteral("x"));
     Fs::setFaultForTests([](Fs::Op op, const QString &) { return op == Fs::Op::Write; });
-    w.saveSetButton->click();
+    f.ui.saveSetButton->click();
     Fs::setFaultForTests({});
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), QByteArray("original\r\n"));
     QCOMPARE(w.status(), QStringLiteral("Speichern fehlgeschlagen: c:\\topas\\batch\\a.set"));
@@ -816,13 +816,13 @@ void TestMainWindow::filesThePaneCannotShowAreSaid()
         QFile::remove(f.p.host(QStringLiteral("c/topas/batch/a.set")));
     QElapsedTimer clock;
     clock.start();
-    clickEntry(w.setList, 0);
+    clickEntry(f.ui.setList, 0);
     Fs::setFaultForTests({});
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(w.setPane->text().isEmpty());
+    QVERIFY(f.ui.setPane->text().isEmpty());
     QVERIFY2(w.status().startsWith(status), qPrintable(w.status()));
     // "speichern" writes nothing over a file that was not shown.
-    w.saveSetButton->click();
+    f.ui.saveSetButton->click();
     if (fault.isEmpty())
         QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), bytes);
 }
@@ -832,12 +832,12 @@ void TestMainWindow::deleteSelectedEntry()
     MainFixture f;
     f.p.write(QStringLiteral("c/topas/batch/a.set"), "a");
     f.p.write(QStringLiteral("c/topas/batch/b.set"), "b");
-    MainWindow &w = f.start();
-    w.setList->setSelected(1, true);
-    w.deleteSelectedAction->trigger();
-    QCOMPARE(w.setList->entries(), QStringList{"a.set"});
+    f.start();
+    f.ui.setList->setSelected(1, true);
+    f.ui.deleteSelectedAction->trigger();
+    QCOMPARE(f.ui.setList->entries(), QStringList{"a.set"});
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/b.set")));
-    QCOMPARE(w.setCountLabel->text(), QStringLiteral("2"));
+    QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("2"));
 }
 
 void TestMainWindow::deleteKeyOnlyActsOnSetList()
@@ -847,15 +847,15 @@ void TestMainWindow::deleteKeyOnlyActsOnSetList()
     f.model(QStringLiteral("m.mdl"), 0);
     MainWindow &w = f.start();
     w.show();
-    w.setList->setSelected(0, true);
-    w.criterionEdit->setText(QStringLiteral("xy"));
-    w.criterionEdit->setCursorPosition(0);
-    QTest::keyClick(w.criterionEdit, Qt::Key_Delete);
-    QCOMPARE(w.criterionEdit->text(), QStringLiteral("y"));
-    QTest::keyClick(w.setPane, Qt::Key_Delete);
-    QTest::keyClick(w.modelList, Qt::Key_Delete);
+    f.ui.setList->setSelected(0, true);
+    f.ui.criterionEdit->setText(QStringLiteral("xy"));
+    f.ui.criterionEdit->setCursorPosition(0);
+    QTest::keyClick(f.ui.criterionEdit, Qt::Key_Delete);
+    QCOMPARE(f.ui.criterionEdit->text(), QStringLiteral("y"));
+    QTest::keyClick(f.ui.setPane, Qt::Key_Delete);
+    QTest::keyClick(f.ui.modelList, Qt::Key_Delete);
     QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/a.set")));
-    QTest::keyClick(w.setList, Qt::Key_Delete);
+    QTest::keyClick(f.ui.setList, Qt::Key_Delete);
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/a.set")));
 }
 
@@ -887,17 +887,17 @@ void TestMainWindow::deleteAllGuardAndQuestion()
     for (const QString &n : files)
         f.p.write(QStringLiteral("c/topas/batch/") + n, "x");
     f.model(QStringLiteral("m.mdl"), 0);
-    MainWindow &w = f.start();
+    f.start();
     f.prompter.answers.push_back(Prompter::Answer(answer));
-    w.deleteAllAction->trigger();
+    f.ui.deleteAllAction->trigger();
     QCOMPARE(f.shownTexts(), questions);
     QVERIFY(f.prompter.shown.front().defaultCancel);
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files), left);
     if (left.isEmpty()) {
-        QCOMPARE(w.setCountLabel->text(), QStringLiteral("0"));
+        QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("0"));
         // The preview ran: the batch pane lists the selected model.
-        QCOMPARE(w.batchPane->toPlainText(), QStringLiteral("c:\\topas\\batch\\m.set\n"));
-        QCOMPARE(w.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"));
+        QCOMPARE(f.ui.batchPane->toPlainText(), QStringLiteral("c:\\topas\\batch\\m.set\n"));
+        QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"));
     }
 }
 
@@ -906,10 +906,10 @@ void TestMainWindow::f1ReleaseShowsInfo()
     MainFixture f;
     MainWindow &w = f.start();
     w.show();
-    QTest::keyRelease(w.daysEdit, Qt::Key_F1);
+    QTest::keyRelease(f.ui.daysEdit, Qt::Key_F1);
     QCOMPARE(f.prompter.shown.size(), size_t(1));
     QVERIFY(f.prompter.shown.front().text.startsWith(QStringLiteral("Version 1.0.23\r\n\r\n")));
-    QTest::keyRelease(w.daysEdit, Qt::Key_F2);
+    QTest::keyRelease(f.ui.daysEdit, Qt::Key_F2);
     QCOMPARE(f.prompter.shown.size(), size_t(1));
 }
 
@@ -923,22 +923,22 @@ void TestMainWindow::tabReachesEveryControlInOrder()
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.modelsFolderEdit->setFocus();
+    f.ui.modelsFolderEdit->setFocus();
     // "speichern" is disabled until the set pane is edited, so Tab passes it by.
     const QList<QWidget *> expected = {
-        w.chooseFolderButton, w.modelList,      w.criterionEdit,   w.detailsButton,       w.modelsOnlyBox,
-        w.allFilesBox,        w.explorerButton, w.previewButton,   w.batchPane,           w.todayBox,
-        w.daysEdit,           w.daysBackBox,    w.textFilesBox,    w.setFilesBox,         w.queueFilesBox,
-        w.deleteAllButton,    w.setList,        w.setPane,         w.renderOptionsButton, w.saveJobsButton,
-        w.startTopasButton,   w.exitButton,     w.modelsFolderEdit};
-    const QString paneText = w.batchPane->text();
+        f.ui.chooseFolderButton, f.ui.modelList,      f.ui.criterionEdit,   f.ui.detailsButton,       f.ui.modelsOnlyBox,
+        f.ui.allFilesBox,        f.ui.explorerButton, f.ui.previewButton,   f.ui.batchPane,           f.ui.todayBox,
+        f.ui.daysEdit,           f.ui.daysBackBox,    f.ui.textFilesBox,    f.ui.setFilesBox,         f.ui.queueFilesBox,
+        f.ui.deleteAllButton,    f.ui.setList,        f.ui.setPane,         f.ui.renderOptionsButton, f.ui.saveJobsButton,
+        f.ui.startTopasButton,   f.ui.exitButton,     f.ui.modelsFolderEdit};
+    const QString paneText = f.ui.batchPane->text();
     QList<QWidget *> reached;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << QApplication::focusWidget();
     }
     QCOMPARE(reached, expected);
-    QCOMPARE(w.batchPane->text(), paneText);
+    QCOMPARE(f.ui.batchPane->text(), paneText);
 }
 
 void TestMainWindow::switchSetting_data()
@@ -966,22 +966,22 @@ void TestMainWindow::switchSetting()
                         stored);
     MainWindow &w = f.start();
     w.show();
-    for (QWidget *c : std::initializer_list<QWidget *>{w.modelsOnlyBox, w.allFilesBox, w.todayBox,
-                                                       w.saveSetButton, w.deleteAllButton, w.detailsButton,
-                                                       w.explorerButton, w.previewButton, w.startTopasButton,
-                                                       w.textFilesBox, w.queueFilesBox, w.setFilesBox})
+    for (QWidget *c : std::initializer_list<QWidget *>{f.ui.modelsOnlyBox, f.ui.allFilesBox, f.ui.todayBox,
+                                                       f.ui.saveSetButton, f.ui.deleteAllButton, f.ui.detailsButton,
+                                                       f.ui.explorerButton, f.ui.previewButton, f.ui.startTopasButton,
+                                                       f.ui.textFilesBox, f.ui.queueFilesBox, f.ui.setFilesBox})
         QCOMPARE(c->isVisible(), shown);
-    QVERIFY(w.renderOptionsButton->isVisible());
-    QVERIFY(w.saveJobsButton->isVisible() && w.exitButton->isVisible() && w.daysBackBox->isVisible());
+    QVERIFY(f.ui.renderOptionsButton->isVisible());
+    QVERIFY(f.ui.saveJobsButton->isVisible() && f.ui.exitButton->isVisible() && f.ui.daysBackBox->isVisible());
     // Hidden boxes still work from code: start-up ticked them.
-    QVERIFY(w.modelsOnlyBox->isChecked() && w.todayBox->isChecked());
+    QVERIFY(f.ui.modelsOnlyBox->isChecked() && f.ui.todayBox->isChecked());
     w.fileMenuOpened();
-    QCOMPARE(w.allSwitchesAction->isChecked(), marked);
-    w.allSwitchesAction->trigger();
+    QCOMPARE(f.ui.allSwitchesAction->isChecked(), marked);
+    f.ui.allSwitchesAction->trigger();
     QCOMPARE(
         f.settings.get(QStringLiteral("Zerbalo"), QStringLiteral("Optionen"), QStringLiteral("Schalter"), {}),
         afterClick);
-    QCOMPARE(w.previewButton->isVisible(), afterClick == QLatin1String("1"));
+    QCOMPARE(f.ui.previewButton->isVisible(), afterClick == QLatin1String("1"));
 }
 
 void TestMainWindow::windowKeepsItsSize()
@@ -1005,16 +1005,16 @@ void TestMainWindow::closingUnloadsEveryOtherWindow()
     MainFixture f;
     MainWindow &w = f.start();
     w.show();
-    w.renderOptionsButton->click();
-    w.detailsButton->click();
+    f.ui.renderOptionsButton->click();
+    f.ui.detailsButton->click();
     w.showFolderDialog();
-    w.aboutAction->trigger();
+    f.ui.aboutAction->trigger();
     QVERIFY(w.renderOptionsDialog && w.detailsWindow && w.folderDialog && w.infoDialog);
-    w.quitAction->trigger();
+    f.ui.quitAction->trigger();
     QVERIFY(!w.isVisible());
     QTRY_VERIFY(!w.renderOptionsDialog && !w.detailsWindow && !w.folderDialog && !w.infoDialog);
     QVERIFY(f.prompter.shown.empty());
-    QCOMPARE(w.quitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    QCOMPARE(f.ui.quitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
 }
 
 QTEST_MAIN(TestMainWindow)

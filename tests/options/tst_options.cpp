@@ -157,7 +157,7 @@ void TestOptions::firstOpeningWithoutFile()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     QVERIFY(d && d->isVisible());
     QCOMPARE(texts(d), QStringList({"TGA", "3x4", "640x480", "32 - bits(RGBA)", "On"}));
@@ -177,7 +177,7 @@ void TestOptions::pickingEpsThenCancelLeavesMixedPairs()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     const QString exampleBefore = d->examplePane->toPlainText();
     pick(d->fileTypeBox, QStringLiteral("EPS"));
@@ -200,7 +200,7 @@ void TestOptions::typedValueThenOk()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     d->resolutionBox->setEditText(QStringLiteral("700 x 500"));
     d->okButton->click();
@@ -216,7 +216,7 @@ void TestOptions::okTwiceAndIniButton()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsAction->trigger();
+    f.ui.renderOptionsAction->trigger();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     pick(d->fileTypeBox, QStringLiteral("TIF"));
     d->okButton->click();
@@ -238,7 +238,7 @@ void TestOptions::okWriteFailureIsShown()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     Fs::setFaultForTests([](Fs::Op op, const QString &) { return op == Fs::Op::Write; });
     d->okButton->click();
@@ -252,7 +252,7 @@ void TestOptions::pickInValueBoxUpdatesExample()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     pick(d->bitDepthBox, QStringLiteral("16-bits (RGBA 1-Bit Alpha)"));
     QCOMPARE(w.state.bitDepth, QStringLiteral("16-bits (RGBA 1-Bit Alpha)"));
@@ -266,11 +266,11 @@ void TestOptions::openersShowOneDialog()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     d->resolutionBox->setEditText(QStringLiteral("getippt"));
-    w.renderOptionsAction->trigger();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsAction->trigger();
+    f.ui.renderOptionsButton->click();
     QCOMPARE(w.renderOptionsDialog.data(), d);
     QCOMPARE(d->resolutionBox->currentText(), QStringLiteral("getippt"));
 }
@@ -279,7 +279,7 @@ void TestOptions::escClosesWithoutSaving()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     QTest::keyRelease(w.renderOptionsDialog->aspectRatioBox, Qt::Key_Escape);
     QVERIFY(!w.renderOptionsDialog);
     QVERIFY(!f.p.exists(QStringLiteral("c/prog/batch_optionen.ini")));
@@ -326,7 +326,7 @@ void TestOptions::typedValuesAreNotCompleted()
     QFETCH(int, box);
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     pick(d->fileTypeBox, QStringLiteral("TIF"));
     QComboBox *target = box == 1 ? d->aspectRatioBox : box == 2 ? d->resolutionBox : d->bitDepthBox;
@@ -345,7 +345,7 @@ void TestOptions::wheelWithoutFocusChangesNothing()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     pick(d->fileTypeBox, QStringLiteral("TIF"));
     const QStringList before = texts(d);
@@ -361,7 +361,7 @@ void TestOptions::longValuesShowFromTheirStart()
 {
     MainFixture f;
     MainWindow &w = f.start();
-    w.renderOptionsButton->click();
+    f.ui.renderOptionsButton->click();
     RenderOptionsDialog *d = w.renderOptionsDialog;
     pick(d->fileTypeBox, QStringLiteral("TIF"));
     pick(d->bitDepthBox, QStringLiteral("32-bits (RGBA 8-bits Alpha)"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainControls.h"
 #include "TestPrefix.h"
 
 #include "details/DetailsWindow.h"
@@ -57,6 +58,7 @@ public:
     {
         w = std::make_unique<MainWindow>();
         w->popupMenu = [this](QMenu *menu, const QPoint &) { popups << menu->objectName(); };
+        ui = MainControls::of(*w);
         return *w;
     }
 
@@ -65,9 +67,9 @@ public:
     QStringList selectedModels() const
     {
         QStringList out;
-        for (int i = 0; i < w->modelList->listCount(); ++i)
-            if (w->modelList->selected(i))
-                out << w->modelList->list(i);
+        for (int i = 0; i < ui.modelList->listCount(); ++i)
+            if (ui.modelList->selected(i))
+                out << ui.modelList->list(i);
         return out;
     }
 
@@ -85,5 +87,6 @@ public:
     ScriptedInputProbe probe;
     MemorySettings settings;
     std::unique_ptr<MainWindow> w;
+    MainControls ui;
     QStringList popups;
 };
