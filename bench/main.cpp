@@ -209,6 +209,11 @@ int windowProcess(int argc, char **argv, const QString &prefix)
     AppInfo::setProgramFolder(QStringLiteral("c:\\prog"));
 
     MainWindow w;
+    // The controls, by the names a user's script would use.
+    auto *todayBox = w.findChild<QCheckBox *>(QStringLiteral("Check3"));
+    auto *detailsButton = w.findChild<QPushButton *>(QStringLiteral("Command1"));
+    auto *saveJobsButton = w.findChild<QPushButton *>(QStringLiteral("Command5"));
+    auto *modelList = w.findChild<FileListBox *>(QStringLiteral("File1"));
     w.show();
     w.activateWindow();
     // Shortcuts reach only the active window.
@@ -222,11 +227,11 @@ int windowProcess(int argc, char **argv, const QString &prefix)
     while (std::getline(std::cin, command)) {
         double t = 0, extra = 0;
         if (command == "heute") {
-            if (w.todayBox->isChecked())
-                clickCenter(w.todayBox); // off again, untimed
+            if (todayBox->isChecked())
+                clickCenter(todayBox); // off again, untimed
             untilIdle();
             t = ms([&] {
-                clickCenter(w.todayBox);
+                clickCenter(todayBox);
                 untilIdle();
             });
         } else if (command == "details") {
@@ -234,7 +239,7 @@ int windowProcess(int argc, char **argv, const QString &prefix)
             delete w.detailsWindow;
             untilIdle();
             t = ms([&] {
-                clickCenter(w.detailsButton);
+                clickCenter(detailsButton);
                 untilIdle();
             });
             QHeaderView *header = w.detailsWindow->detailsView->header();
@@ -255,11 +260,11 @@ int windowProcess(int argc, char **argv, const QString &prefix)
             // that animation is timed apart.
             QElapsedTimer clock;
             double released = -1;
-            QObject::connect(w.saveJobsButton, &QPushButton::released, &w,
+            QObject::connect(saveJobsButton, &QPushButton::released, &w,
                              [&] { released = double(clock.nsecsElapsed()) / 1e6; });
             clock.start();
             QTest::keyClick(w.windowHandle(), Qt::Key_S, Qt::AltModifier);
-            const bool queued = w.modelList->listCount() > 0;
+            const bool queued = modelList->listCount() > 0;
             while ((released < 0 || (queued && !QFile::exists(queue))) && clock.elapsed() < 600000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             untilIdle();
