@@ -205,7 +205,7 @@ int windowProcess(int argc, char **argv, const QString &prefix)
     SettingsStore::setInstance(&settings);
     EventInputProbe probe;
     InputProbe::setInstance(&probe);
-    DriveMap::setPrefix(prefix);
+    qputenv("WINEPREFIX", QFile::encodeName(prefix));
     AppInfo::setProgramFolder(QStringLiteral("c:\\prog"));
 
     MainWindow w;

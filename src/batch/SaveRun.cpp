@@ -7,6 +7,7 @@
 #include "files/DriveMap.h"
 #include "files/FileSystem.h"
 #include "files/FolderFiles.h"
+#include "files/FolderReads.h"
 #include "seams/InputProbe.h"
 #include "core/ShownText.h"
 #include "core/Win1252.h"
@@ -21,11 +22,12 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     const Clock &clock = Clock::instance();
     InputProbe &probe = InputProbe::instance();
     const int n = int(in.entries.size());
-    r.batchFolderMissing = !Fs::folderExists(in.batchFolder);
     // The batch and pictures folders are resolved and read once for the whole run.
-    const DriveMap::Batch batch;
-    Fs::FolderFiles pictures(in.picturesFolder);
-    Fs::FolderFiles sets(in.batchFolder);
+    FolderReads ownReads;
+    FolderReads &reads = in.reads ? *in.reads : ownReads;
+    r.batchFolderMissing = !Fs::folderExists(in.batchFolder, &reads);
+    Fs::FolderFiles pictures(in.picturesFolder, &reads);
+    Fs::FolderFiles sets(in.batchFolder, &reads);
     // The pictures folder is read beside the batch folder, which the first question reads here.
     pictures.readAhead();
     QSet<QString> planned;
@@ -179,7 +181,7 @@ QString decode(const QByteArray &bytes)
     return Win1252::decode(TextLines::withoutByteOrderMark(bytes));
 }
 
-qsizetype countEntries(const QString &queuePath)
+qsizetype countEntries(const QString &queuePath, FolderReads *reads)
 {
     constexpr qint64 maxCounted = 16 * 1024 * 1024;
     bool truncated = false;
@@ -195,7 +197,7 @@ qsizetype countEntries(const QString &queuePath)
                     blank = false;
                 }
             }
-        });
+        }, reads);
     if (status != Fs::ReadStatus::Ok)
         return -1;
     if (truncated)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class FolderReads;
+
 // One run of "Batch-Aufträge speichern": a set file per selected model and the new
 // queue lines for batch.que.
 class SaveRun
@@ -21,6 +23,9 @@ public:
         std::function<bool(int)> isSelected;
         // Works out every name as the run would, but writes nothing.
         bool dryRun = false;
+        // What the caller has read of the folders (and may have started reading ahead); the
+        // run reads its own where none is given.
+        FolderReads *reads = nullptr;
     };
 
     struct Result {
@@ -61,5 +66,5 @@ namespace QueueText {
 QString decode(const QByteArray &bytes);
 // The entries (lines that are not blank) of batch.que; -1 when it is missing or unreadable,
 // -2 when it is too large to count quickly.
-qsizetype countEntries(const QString &queuePath);
+qsizetype countEntries(const QString &queuePath, FolderReads *reads = nullptr);
 } // namespace QueueText

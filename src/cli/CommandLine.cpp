@@ -11,6 +11,7 @@
 #include "seams/Clock.h"
 #include "files/DriveMap.h"
 #include "files/FileSystem.h"
+#include "files/FolderReads.h"
 #include "seams/InputProbe.h"
 
 #include <QElapsedTimer>
@@ -102,10 +103,10 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         err << "Modell-Ordner nicht gefunden: " << folder << '\n';
         return NothingQueued;
     }
-    const DriveMap::Batch batch;
     // The run's other two folders are read while the models are listed.
-    Fs::readFolderAhead(s.batchFolder);
-    Fs::readFolderAhead(s.picturesFolder);
+    FolderReads reads;
+    Fs::readNamesAhead(s.batchFolder, reads);
+    Fs::readNamesAhead(s.picturesFolder, reads);
     const QString listFolder = Fs::listFolderText(folder);
     const QString pattern = o.models.isEmpty() ? o.pattern + QStringLiteral("*.mdl") : QStringLiteral("*.*");
     Fs::HostNames hostNames;
@@ -145,8 +146,9 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         }
     }
 
-    const SaveRun::Input in =
+    SaveRun::Input in =
         SaveStep::input(s, listFolder, entries, [&chosen](int i) { return chosen[i]; }, o.dryRun);
+    in.reads = &reads;
 
     InterruptProbe probe;
     InputProbe::setInstance(&probe);
@@ -217,14 +219,16 @@ int status(const Options &o, QTextStream &out, QTextStream &err)
         << s.resolutionKey << s.resolution << '\n'
         << s.bitDepthKey << s.bitDepth << '\n'
         << s.compressionKey << s.compression << '\n';
-    if (!Fs::folderExists(s.batchFolder)) {
+    // The batch folder is read once for all the questions below.
+    FolderReads reads;
+    if (!Fs::folderExists(s.batchFolder, &reads)) {
         err << "Batch-Ordner nicht gefunden: " << s.batchFolder << '\n';
         return NothingQueued;
     }
     const QString queuePath = s.batchFolder + QStringLiteral("batch.que");
     QStringList entries;
-    if (Fs::fileExists(queuePath)) {
-        const Fs::ReadResult r = Fs::readAll(queuePath);
+    if (Fs::fileExists(queuePath, &reads)) {
+        const Fs::ReadResult r = Fs::readAll(queuePath, -1, &reads);
         if (r.status != Fs::ReadStatus::Ok) {
             err << "batch.que ist nicht lesbar\n";
             return NothingQueued;
@@ -239,7 +243,7 @@ int status(const Options &o, QTextStream &out, QTextStream &err)
         out << "  " << e << '\n';
         queued.insert(DriveMap::lowerKey(e.trimmed()));
     }
-    const QStringList sets = Fs::listFiles(Fs::listFolderText(s.batchFolder), QStringLiteral("*.set"), false);
+    const QStringList sets = Fs::listFiles(Fs::listFolderText(s.batchFolder), QStringLiteral("*.set"), false, nullptr, &reads);
     QStringList unqueued;
     QSet<QString> present;
     for (const QString &name : sets) {
@@ -254,7 +258,7 @@ int status(const Options &o, QTextStream &out, QTextStream &err)
     QStringList missing;
     for (const QString &e : entries) {
         const QString key = DriveMap::lowerKey(e.trimmed());
-        if (!present.contains(key) && !Fs::fileExists(e.trimmed()))
+        if (!present.contains(key) && !Fs::fileExists(e.trimmed(), &reads))
             missing << e;
     }
     out << "Einträge ohne Set-Datei: " << missing.size() << '\n';

@@ -25,10 +25,7 @@ bool writeFileAtomic(const QString &path, const QByteArray &bytes)
     if (!writer.isOpen() || !writer.write(bytes.constData(), bytes.size()))
         return false;
     // A fault injected here strikes after the new text is on disk, before it replaces the file.
-    if (!writer.commit([&] { return !HostAccess::faulty(Op::Write, path); }))
-        return false;
-    DriveMap::noteCreated(host);
-    return true;
+    return writer.commit([&] { return !HostAccess::faulty(Op::Write, path); });
 }
 
 void setBeforeReplaceForTests(std::function<void(const QString &)> hook)
@@ -95,7 +92,6 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
         return Attempt::Changed;
     if (!done)
         return Attempt::Failed;
-    DriveMap::noteCreated(host);
     r.status = AppendStatus::Saved;
     return Attempt::Done;
 }

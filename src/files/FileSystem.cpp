@@ -21,19 +21,19 @@ void setFaultForTests(std::function<bool(Op, const QString &)> fault)
     HostAccess::setFault(std::move(fault));
 }
 
-bool fileExists(const QString &path)
+bool fileExists(const QString &path, FolderReads *reads)
 {
     DriveMap::Kind kind = DriveMap::Kind::Missing;
-    const QString host = DriveMap::toHost(path, &kind);
+    const QString host = DriveMap::toHost(path, &kind, reads);
     if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::Folder)
         return false;
     return kind == DriveMap::Kind::File || HostAccess::isPlainFile(host);
 }
 
-bool folderExists(const QString &path)
+bool folderExists(const QString &path, FolderReads *reads)
 {
     DriveMap::Kind kind = DriveMap::Kind::Missing;
-    const QString host = DriveMap::toHost(path, &kind);
+    const QString host = DriveMap::toHost(path, &kind, reads);
     if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::File)
         return false;
     return kind == DriveMap::Kind::Folder || QFileInfo(host).isDir();
@@ -42,16 +42,13 @@ bool folderExists(const QString &path)
 bool createFolder(const QString &path)
 {
     const QString host = HostAccess::folderHost(path);
-    if (host.isEmpty() || !QDir().mkdir(host))
-        return false;
-    DriveMap::noteCreated(host, DriveMap::Kind::Folder);
-    return true;
+    return !host.isEmpty() && QDir().mkdir(host);
 }
 
-ReadResult readAll(const QString &path, qint64 maxBytes)
+ReadResult readAll(const QString &path, qint64 maxBytes, FolderReads *reads)
 {
     ReadResult r;
-    const QString host = DriveMap::toHost(path);
+    const QString host = DriveMap::toHost(path, nullptr, reads);
     const QFileInfo fi(host);
     if (host.isEmpty() || !HostAccess::isPlainFile(host)) {
         r.status = ReadStatus::Missing;
@@ -71,11 +68,11 @@ ReadResult readAll(const QString &path, qint64 maxBytes)
     return r;
 }
 
-ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated)
+ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated, FolderReads *reads)
 {
     ReadResult r;
     *truncated = false;
-    const QString host = DriveMap::toHost(path);
+    const QString host = DriveMap::toHost(path, nullptr, reads);
     if (host.isEmpty() || !HostAccess::isPlainFile(host))
         return r;
     QFile f(host);
@@ -90,10 +87,10 @@ ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated)
 }
 
 ReadStatus readHeadInChunks(const QString &path, qint64 maxBytes, bool *truncated,
-                            const std::function<void(QByteArrayView)> &chunk)
+                            const std::function<void(QByteArrayView)> &chunk, FolderReads *reads)
 {
     *truncated = false;
-    const QString host = DriveMap::toHost(path);
+    const QString host = DriveMap::toHost(path, nullptr, reads);
     if (host.isEmpty() || !HostAccess::isPlainFile(host))
         return ReadStatus::Missing;
     QFile f(host);
@@ -121,10 +118,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (HostAccess::faulty(Op::Write, path))
         return false;
 #ifdef Q_OS_UNIX
-    const bool ok = HostAccess::writeWholeAt(AT_FDCWD, QFile::encodeName(host), bytes);
-    if (ok)
-        DriveMap::noteCreated(host);
-    return ok;
+    return HostAccess::writeWholeAt(AT_FDCWD, QFile::encodeName(host), bytes);
 #else
     if (QFileInfo(host).isSymLink())
         return false;
@@ -136,8 +130,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     ok = ok && f.error() == QFileDevice::NoError;
     if (!ok)
         f.remove();
-    else
-        DriveMap::noteCreated(host);
     return ok;
 #endif
 }
@@ -148,21 +140,18 @@ bool deleteFile(const QString &path)
     // A read-only file stays, as Windows keeps it (root may write anything elsewhere).
     if (host.isEmpty() || !HostAccess::isPlainFile(host) || HostAccess::isReadOnly(host))
         return false;
-    if (!QFile::remove(host))
-        return false;
-    DriveMap::noteRemoved(host);
-    return true;
+    return QFile::remove(host);
 }
 
-qint64 fileLen(const QString &path)
+qint64 fileLen(const QString &path, FolderReads *reads)
 {
-    const QFileInfo fi(DriveMap::toHost(path));
+    const QFileInfo fi(DriveMap::toHost(path, nullptr, reads));
     return fi.isFile() ? fi.size() : -1;
 }
 
-QDateTime fileDateTime(const QString &path)
+QDateTime fileDateTime(const QString &path, FolderReads *reads)
 {
-    const QFileInfo fi(DriveMap::toHost(path));
+    const QFileInfo fi(DriveMap::toHost(path, nullptr, reads));
     return fi.exists() ? fi.lastModified() : QDateTime();
 }
 
@@ -189,9 +178,9 @@ QString parentFolderName(const QString &path)
     return parent;
 }
 
-qint64 folderStamp(const QString &folder)
+qint64 folderStamp(const QString &folder, FolderReads *reads)
 {
-    const QString host = HostAccess::folderHost(folder);
+    const QString host = DriveMap::toHost(folder, nullptr, reads);
     if (host.isEmpty())
         return -1;
 #ifdef Q_OS_UNIX

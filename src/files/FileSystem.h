@@ -7,6 +7,8 @@
 
 #include "HostNames.h"
 
+class FolderReads;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,9 +18,9 @@
 namespace Fs
 {
 
-bool fileExists(const QString &path);
+bool fileExists(const QString &path, FolderReads *reads = nullptr);
 // A folder path with or without its final "\".
-bool folderExists(const QString &path);
+bool folderExists(const QString &path, FolderReads *reads = nullptr);
 bool createFolder(const QString &path);
 
 enum class ReadStatus { Ok, Missing, Unreadable, TooLarge };
@@ -27,14 +29,14 @@ struct ReadResult {
     QByteArray bytes;
 };
 // The whole file; maxBytes < 0 means no limit.
-ReadResult readAll(const QString &path, qint64 maxBytes = -1);
+ReadResult readAll(const QString &path, qint64 maxBytes = -1, FolderReads *reads = nullptr);
 
 // At most the first maxBytes bytes of the file; `truncated` tells whether there was more.
-ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated);
+ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated, FolderReads *reads = nullptr);
 // The same handed to `chunk` piece by piece, so that a large file is never held whole;
 // Ok, Missing or Unreadable.
 ReadStatus readHeadInChunks(const QString &path, qint64 maxBytes, bool *truncated,
-                            const std::function<void(QByteArrayView)> &chunk);
+                            const std::function<void(QByteArrayView)> &chunk, FolderReads *reads = nullptr);
 
 // Creates or overwrites the file in place. An existing link of that name is refused, not
 // followed; a file that could not be written whole is removed again.
@@ -66,9 +68,9 @@ void setBeforeReplaceForTests(std::function<void(const QString &path)> hook);
 bool deleteFile(const QString &path);
 
 // -1 when the length cannot be read.
-qint64 fileLen(const QString &path);
+qint64 fileLen(const QString &path, FolderReads *reads = nullptr);
 // Invalid when the file cannot be read.
-QDateTime fileDateTime(const QString &path);
+QDateTime fileDateTime(const QString &path, FolderReads *reads = nullptr);
 
 // The text after the last "." of the last component, without the dot.
 QString extensionName(const QString &path);
@@ -95,7 +97,7 @@ struct FileStat {
 // Stats the named files of one folder, resolving the folder once; for long lists. `hostNames`,
 // when it is the listing that gave `names`, spares encoding each name.
 std::vector<FileStat> statFiles(const QString &folder, const QStringList &names,
-                                const HostNames *hostNames = nullptr);
+                                const HostNames *hostNames = nullptr, FolderReads *reads = nullptr);
 
 // A moment in local time, broken down.
 struct LocalTime {
@@ -107,26 +109,25 @@ LocalTime localTime(qint64 secsSinceEpoch);
 LocalTime localTime(const QDateTime &t);
 
 // When a folder's list of names last changed (nanoseconds since the epoch), -1 when unknown.
-qint64 folderStamp(const QString &folder);
+qint64 folderStamp(const QString &folder, FolderReads *reads = nullptr);
 
 // A folder as a file list shows it: without a trailing "\" except for a drive root ("d:\").
 QString listFolderText(QString folder);
 
-// Starts reading a folder on another thread for the listFiles call with the same arguments
-// that follows within the current Batch (none outside one): two folders read one after the
-// other then take the time of one.
-void listFilesAhead(const QString &folder, const QString &patterns, bool includeHidden);
-
-// Starts reading a folder's names on another thread for the FolderFiles of that folder that
-// follows within the current Batch (none outside one): a run's folders are then read while
-// its models are listed.
-void readFolderAhead(const QString &folder);
+// Starts reading a folder on the worker thread for the run's listFiles call with the same
+// arguments: two folders read one after the other then take the time of one.
+void listFilesAhead(const QString &folder, const QString &patterns, bool includeHidden, FolderReads &reads);
+// Starts reading a folder's names on the worker thread for the run's first question about a
+// name in it (such as a FolderFiles of that folder made with the same reads).
+void readNamesAhead(const QString &folder, FolderReads &reads);
 
 // Files (not folders) of a folder that match the patterns, sorted by name ignoring case.
 // Hidden files (a leading dot on hosts without the attribute) are listed only on request.
 // `hostNames`, when given, receives the listed names in the host's bytes, in the same order.
+// With `reads`, a listing the run started ahead is taken, and the folder's names stay known
+// to the run's path lookups.
 QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden,
-                      HostNames *hostNames = nullptr);
+                      HostNames *hostNames = nullptr, FolderReads *reads = nullptr);
 
 // Lets tests make reads or writes fail on purpose (the tests run as root, where permissions
 // do not refuse anything). The hook gets the operation and the path text.

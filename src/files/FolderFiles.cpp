@@ -1,6 +1,7 @@
 #include "FolderFiles.h"
 
 #include "FileSystem.h"
+#include "FolderReads.h"
 #include "HostAccess.h"
 
 #include <QFile>
@@ -21,67 +22,11 @@ struct FolderFiles::Listing {
     NameIndex names;
 };
 
-#ifdef Q_OS_UNIX
-namespace
-{
-
-// Folders read ahead for a run to come within the same Batch (see readFolderAhead).
-struct FolderAhead {
-    QString host;
-    int batch = 0;
-    int changes = 0;
-    Background::Task<NameIndex> read;
-};
-std::vector<FolderAhead> g_foldersAhead;
-
-Background::Task<NameIndex> takeFolderAhead(const QString &host)
-{
-    Background::Task<NameIndex> found;
-    const int batch = DriveMap::batchGeneration();
-    for (auto it = g_foldersAhead.begin(); it != g_foldersAhead.end();) {
-        if (it->batch != batch) {
-            it = g_foldersAhead.erase(it);
-        } else if (it->host == host) {
-            // A change of the program's own since the read started may be missing from it.
-            if (it->changes == DriveMap::changeCount())
-                found = std::move(it->read);
-            it = g_foldersAhead.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return found;
-}
-
-} // namespace
-#endif
-
-void readFolderAhead(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int batch = DriveMap::batchGeneration();
-    if (batch == 0 || std::thread::hardware_concurrency() < 2)
-        return;
-    DriveMap::Kind kind = DriveMap::Kind::Missing;
-    const QString host = DriveMap::toHost(folder, &kind);
-    if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::File)
-        return;
-    takeFolderAhead(QString()); // drops those of an earlier Batch
-    for (const FolderAhead &a : g_foldersAhead)
-        if (a.host == host)
-            return;
-    g_foldersAhead.push_back({host, batch, DriveMap::changeCount(),
-                              Background::run([host] { return NameIndex::readFolder(host); })});
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
-FolderFiles::FolderFiles(const QString &folder) : m_folder(folder)
+FolderFiles::FolderFiles(const QString &folder, FolderReads *reads) : m_folder(folder), m_reads(reads)
 {
 #ifdef Q_OS_UNIX
     DriveMap::Kind kind = DriveMap::Kind::Missing;
-    const QString host = DriveMap::toHost(folder, &kind);
+    const QString host = DriveMap::toHost(folder, &kind, reads);
     if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::File)
         return;
     m_fd = ::open(QFile::encodeName(host).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -98,21 +43,22 @@ FolderFiles::~FolderFiles()
 #ifdef Q_OS_UNIX
     if (m_fd >= 0)
         ::close(m_fd);
-    if (m_changed && m_listing)
-        DriveMap::noteFolderChanged(m_host, std::move(m_listing->names));
-    else if (m_changed)
-        DriveMap::noteFolderChanged(m_host);
+    // The names, with the files written, stay the run's for its later questions.
+    if (m_reads && m_listing)
+        m_reads->putNames(m_host, std::move(m_listing->names));
 #endif
 }
 
 std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
 {
 #ifdef Q_OS_UNIX
-    if (!m_listing && !m_reading.isValid())
-        takeReadOrListing();
     if (!m_listing) {
         m_listing = std::make_unique<Listing>();
-        m_listing->names = m_reading.isValid() ? m_reading.take() : NameIndex::readFolderAt(m_fd);
+        // What the run has read of the folder serves, rather than a second copy of a folder of
+        // a hundred thousand names.
+        m_listing->names = m_reading.isValid() ? m_reading.take()
+                           : m_reads          ? m_reads->takeNames(m_host)
+                                              : NameIndex::readFolderAt(m_fd);
     }
     const std::optional<NameIndex::Found> it = m_listing->names.find(name);
     if (!it)
@@ -161,7 +107,6 @@ bool FolderFiles::write(const QString &name, const QByteArray &bytes)
     const QByteArray host = QFile::encodeName(e ? e->name : name);
     if (!HostAccess::writeWholeAt(m_fd, host, bytes))
         return false;
-    m_changed = true;
     // No spelling of the name was there: the new one joins the listing as it was written.
     if (!e)
         m_listing->names.add(host.constData(), size_t(host.size()), DriveMap::Kind::File);
@@ -171,30 +116,15 @@ bool FolderFiles::write(const QString &name, const QByteArray &bytes)
 #endif
 }
 
-bool FolderFiles::takeReadOrListing()
-{
-#ifdef Q_OS_UNIX
-    if (Background::Task<NameIndex> read = takeFolderAhead(m_host); read.isValid()) {
-        m_reading = std::move(read);
-        return true;
-    }
-    // A listing the path map holds and knows to be current serves, rather than a second copy
-    // of a folder of a hundred thousand names.
-    auto listing = std::make_unique<Listing>();
-    if (DriveMap::takeFolderListing(m_host, &listing->names)) {
-        m_listing = std::move(listing);
-        return true;
-    }
-#endif
-    return false;
-}
-
 void FolderFiles::readAhead()
 {
 #ifdef Q_OS_UNIX
-    if (m_fd < 0 || m_listing || m_reading.isValid() || takeReadOrListing())
+    if (m_fd < 0 || m_listing || m_reading.isValid())
         return;
-    m_reading = Background::run([fd = m_fd] { return NameIndex::readFolderAt(fd); });
+    if (m_reads)
+        m_reads->readAhead(m_host);
+    else
+        m_reading = Background::run([fd = m_fd] { return NameIndex::readFolderAt(fd); });
 #endif
 }
 
@@ -233,9 +163,7 @@ void FolderFiles::collectWritten(const std::function<void(bool written)> &ended,
         if (h.task.isValid() && !wait && !h.task.isDone())
             break;
         const bool ok = h.task.isValid() ? h.task.take() : h.doneHere;
-        if (ok)
-            m_changed = true;
-        else if (h.added)
+        if (!ok && h.added)
             m_listing->names.remove(QFile::decodeName(h.host));
         if (&h == m_atWorker)
             m_atWorker = nullptr;

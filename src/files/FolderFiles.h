@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class FolderReads;
+
 namespace Fs
 {
 
@@ -24,7 +26,9 @@ public:
     // Files in work at once, at most: one on the worker thread, one on the caller's.
     static constexpr int maxInFlight = 2;
 
-    explicit FolderFiles(const QString &folder);
+    // With `reads`, the names the run has read of the folder serve, and the folder's names,
+    // with the files written, go back to the run at the end.
+    explicit FolderFiles(const QString &folder, FolderReads *reads = nullptr);
     ~FolderFiles();
     FolderFiles(const FolderFiles &) = delete;
     FolderFiles &operator=(const FolderFiles &) = delete;
@@ -43,7 +47,7 @@ public:
     // (a later write that ended first waits for the earlier ones), whether it worked; with
     // `wait` it first waits until every write handed over has ended.
     void collectWritten(const std::function<void(bool written)> &ended, bool wait);
-    // Starts reading the folder's names on another thread, for the first question to take:
+    // Starts reading the folder's names on the worker thread, for the first question to take:
     // two folders that a run needs are then read side by side.
     void readAhead();
 
@@ -60,17 +64,14 @@ private:
         Background::Task<bool> task;
     };
     QString m_folder;
+    FolderReads *m_reads = nullptr;
     QString m_host;
     int m_fd = -1;
-    bool m_changed = false;
     std::unique_ptr<Listing> m_listing;
     Background::Task<NameIndex> m_reading;
     std::deque<HandedOver> m_handedOver;
     HandedOver *m_atWorker = nullptr; // the write the worker has, while it is handed over
     std::optional<Entry> find(const QString &name);
-    // A read of the folder started ahead for this run (m_reading), else a listing the path map
-    // knows to be current (m_listing); false where neither is to be had.
-    bool takeReadOrListing();
 };
 
 } // namespace Fs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "FolderReads.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,6 +47,9 @@ QString folderHost(const QString &path);
 // Pattern lists such as "*.set;*.que": split and lowered once, then matched against names in
 // lower case.
 QStringList splitPatterns(const QString &patterns);
+
+// A folder listed as listFiles lists it, with every name of it where the host has them.
+ListedFolder listHostFolder(const QString &host, const QString &patterns, bool includeHidden);
 bool matchesLowered(const QStringList &lowered, const QString &name);
 
 } // namespace HostAccess

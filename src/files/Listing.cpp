@@ -2,6 +2,7 @@
 
 #include "DriveMap.h"
 #include "HostAccess.h"
+#include "FolderReads.h"
 #include "NameIndex.h"
 #include "core/Background.h"
 
@@ -23,10 +24,11 @@
 namespace Fs
 {
 
-std::vector<FileStat> statFiles(const QString &folder, const QStringList &names, const HostNames *hostNames)
+std::vector<FileStat> statFiles(const QString &folder, const QStringList &names, const HostNames *hostNames,
+                                FolderReads *reads)
 {
     std::vector<FileStat> out(names.size());
-    const QString host = HostAccess::folderHost(folder);
+    const QString host = DriveMap::toHost(folder, nullptr, reads);
     if (host.isEmpty())
         return out;
 #ifdef Q_OS_UNIX
@@ -85,87 +87,79 @@ namespace
 // A host folder's listing, sorted as listFiles gives it. Touches nothing but the folder and
 // its arguments, so that it can run on another thread. `everyName`, where given, receives
 // every name of the folder (Unix).
-QStringList listHostFolder(const QString &host, const QString &patterns, bool includeHidden,
-                           HostNames *hostNames, NameIndex *everyName = nullptr);
-
-// A listing read whole, with every name of the folder for the path map.
-struct Listed {
-    QStringList names;
-    HostNames hostNames;
-    NameIndex everyName;
-    DriveMap::ReadStamp stamp;
-};
-
-// A listing read on another thread for a listFiles call to come (see listFilesAhead).
-struct Ahead {
-    QString host;
-    QString patterns;
-    bool includeHidden = false;
-    int batch = 0;
-    int changes = 0;
-    Background::Task<Listed> listed;
-};
-std::unique_ptr<Ahead> g_ahead;
+QStringList listInto(const QString &host, const QString &patterns, bool includeHidden, HostNames *hostNames,
+                     NameIndex *everyName = nullptr);
 
 } // namespace
 
-void listFilesAhead(const QString &folder, const QString &patterns, bool includeHidden)
+void listFilesAhead(const QString &folder, const QString &patterns, bool includeHidden, FolderReads &reads)
 {
-    g_ahead.reset();
-    const int batch = DriveMap::batchGeneration();
-    if (batch == 0 || std::thread::hardware_concurrency() < 2)
+    if (std::thread::hardware_concurrency() < 2)
         return;
-    const QString host = HostAccess::folderHost(folder);
-    if (host.isEmpty())
+    const QString host = DriveMap::toHost(folder, nullptr, &reads);
+    if (!host.isEmpty())
+        reads.listAhead(host, patterns, includeHidden);
+}
+
+void readNamesAhead(const QString &folder, FolderReads &reads)
+{
+#ifdef Q_OS_UNIX
+    if (std::thread::hardware_concurrency() < 2)
         return;
-    auto ahead = std::make_unique<Ahead>();
-    ahead->host = host;
-    ahead->patterns = patterns;
-    ahead->includeHidden = includeHidden;
-    ahead->batch = batch;
-    ahead->changes = DriveMap::changeCount();
-    ahead->listed = Background::run([host, patterns, includeHidden] {
-        Listed l;
-        l.stamp = DriveMap::stampBeforeRead(host);
-        l.names = listHostFolder(host, patterns, includeHidden, &l.hostNames,
-                                 l.stamp.mtimeNs == -1 ? nullptr : &l.everyName);
-        return l;
-    });
-    g_ahead = std::move(ahead);
+    DriveMap::Kind kind = DriveMap::Kind::Missing;
+    const QString host = DriveMap::toHost(folder, &kind, &reads);
+    if (!host.isEmpty() && kind != DriveMap::Kind::Missing && kind != DriveMap::Kind::File)
+        reads.readAhead(host);
+#else
+    // Windows finds every spelling itself: no run asks for a folder's names there.
+    Q_UNUSED(folder);
+    Q_UNUSED(reads);
+#endif
 }
 
 QStringList listFiles(const QString &folder, const QString &patterns, bool includeHidden,
-                      HostNames *hostNames)
+                      HostNames *hostNames, FolderReads *reads)
 {
-    const QString host = HostAccess::folderHost(folder);
+    const QString host = DriveMap::toHost(folder, nullptr, reads);
     if (host.isEmpty())
         return {};
-    if (g_ahead) {
-        std::unique_ptr<Ahead> ahead = std::move(g_ahead);
-        // Only within the Batch it was started in, and with no change of the program's own since.
-        if (ahead->host == host && ahead->patterns == patterns && ahead->includeHidden == includeHidden &&
-            ahead->batch == DriveMap::batchGeneration() && ahead->changes == DriveMap::changeCount()) {
-            Listed l = ahead->listed.take();
-            // The same read answers the path map's questions about the folder (such as whether
-            // the queue is there in another spelling).
-            if (l.stamp.mtimeNs != -1)
-                DriveMap::noteFolderRead(host, l.stamp, std::move(l.everyName));
-            if (hostNames)
-                *hostNames = std::move(l.hostNames);
-            return std::move(l.names);
-        }
-        // Another listing: the one read ahead waits for its own call while its Batch lasts.
-        if (ahead->batch == DriveMap::batchGeneration())
-            g_ahead = std::move(ahead);
+    if (!reads)
+        return listInto(host, patterns, includeHidden, hostNames);
+    std::optional<ListedFolder> listed = reads->takeListed(host, patterns, includeHidden);
+    if (!listed) {
+        listed = HostAccess::listHostFolder(host, patterns, includeHidden);
+        // The same read answers the run's later questions about the folder (such as whether the
+        // queue is there in another spelling).
+        if (listed->everyNameRead && !reads->knows(host))
+            reads->putNames(host, std::move(listed->everyName));
     }
-    return listHostFolder(host, patterns, includeHidden, hostNames);
+    if (hostNames)
+        *hostNames = std::move(listed->hostNames);
+    return std::move(listed->names);
 }
+
+} // namespace Fs
+
+ListedFolder HostAccess::listHostFolder(const QString &host, const QString &patterns, bool includeHidden)
+{
+    ListedFolder l;
+#ifdef Q_OS_UNIX
+    l.everyNameRead = true;
+    l.names = Fs::listInto(host, patterns, includeHidden, &l.hostNames, &l.everyName);
+#else
+    l.names = Fs::listInto(host, patterns, includeHidden, &l.hostNames);
+#endif
+    return l;
+}
+
+namespace Fs
+{
 
 namespace
 {
 
-QStringList listHostFolder(const QString &host, const QString &patterns, bool includeHidden,
-                           HostNames *hostNames, NameIndex *everyName)
+QStringList listInto(const QString &host, const QString &patterns, bool includeHidden, HostNames *hostNames,
+                     NameIndex *everyName)
 {
     const QStringList lowered = HostAccess::splitPatterns(patterns.isEmpty() ? QStringLiteral("*.*") : patterns);
     QStringList names;

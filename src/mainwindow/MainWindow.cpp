@@ -9,6 +9,7 @@
 #include "options/RenderOptionsDialog.h"
 #include "seams/Clock.h"
 #include "files/DriveMap.h"
+#include "files/FolderReads.h"
 #include "widgets/FileListBox.h"
 #include "seams/InputProbe.h"
 #include "seams/Prompter.h"
@@ -358,8 +359,6 @@ void MainWindow::updateClock()
 
 void MainWindow::load()
 {
-    // Nothing but the start-up itself changes the folders meanwhile: each is read once.
-    const DriveMap::Batch batch;
     modelsOnlyBox->setChecked(true);
     state.fixedHeightTwips = height() * 15;
     state.fixedWidthTwips = width() * 15;
@@ -384,20 +383,23 @@ void MainWindow::readFolderSettings()
 
 void MainWindow::showFolders()
 {
+    // What this shows of the folders is read once: the set list's folder is read beside the
+    // models, and its names answer the questions about the queue.
+    FolderReads reads;
     readFolderSettings();
     modelsFolderEdit->setText(state.modelsFolder);
-    setList->readAhead(state.batchFolder);
+    setList->readAhead(state.batchFolder, reads);
     modelList->setPath(modelsFolderEdit->text());
-    setList->setPath(state.batchFolder);
-    batchPane->loadFile(state.batchFolder + QStringLiteral("batch.que"));
+    setList->setPath(state.batchFolder, &reads);
+    batchPane->loadFile(state.batchFolder + QStringLiteral("batch.que"), &reads);
     picturesFolderLabel->setText(state.picturesFolder);
     picturesFolderLabel->setToolTip(QStringLiteral("Gerenderte Bilder nach ") + state.picturesFolder);
     setStatus(picturesFolderLabel->toolTip());
     addToStatus(m_folderNotes);
     modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
     setCountLabel->setText(QString::number(setList->listCount()));
-    showQueueStatus();
-    watchBatchFolder();
+    showQueueStatus(&reads);
+    watchBatchFolder(&reads);
 }
 
 QString MainWindow::modelListFolder() const

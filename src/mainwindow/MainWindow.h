@@ -19,6 +19,7 @@ class QPushButton;
 class QFileSystemWatcher;
 class QTimer;
 class FileListBox;
+class FolderReads;
 class NameWatch;
 class TextPane;
 class FolderDialog;
@@ -60,10 +61,10 @@ public:
     // Shows a cancelled loop's message and resets the window.
     void cancelLoop() override;
 
-    void showQueueStatus();
+    void showQueueStatus(FolderReads *reads = nullptr);
     // The queue status label alone: whether batch.que is there and how many entries wait; true
     // when it is there.
-    bool showQueueLabel();
+    bool showQueueLabel(FolderReads *reads = nullptr);
     // Follows batch.que while the window is open (changed by Topas or another writer).
     void followQueue();
     // Models dropped from a file manager (host paths): selects them, or says why not.
@@ -236,10 +237,10 @@ private:
     QTimer *m_queueSettle = nullptr;
     // Watches the batch folder, taking the queue as it is now as seen (also after the program's
     // own changes to it).
-    void watchBatchFolder();
+    void watchBatchFolder(FolderReads *reads = nullptr);
     QString queuePath() const;
     // The entries of a queue file (QueueText::countEntries), counted once per version of it.
-    qsizetype queueEntries(const QString &path);
+    qsizetype queueEntries(const QString &path, FolderReads *reads = nullptr);
     QString m_countedPath, m_countedStamp;
     qsizetype m_countedEntries = -1;
 };

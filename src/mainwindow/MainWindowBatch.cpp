@@ -47,7 +47,6 @@ void MainWindow::saveJobs()
     }
     InputProbe::instance().loopEnded();
     WaitCursor wait;
-    const DriveMap::Batch batch;
     previewButton->setText(QStringLiteral("Vorschau"));
     batchCountLabel->setText(QStringLiteral("+ ") + QString::number(r.count));
     batchPane->setVisible(true);
@@ -68,10 +67,10 @@ void MainWindow::saveJobs()
     watchBatchFolder();
 }
 
-void MainWindow::showQueueStatus()
+void MainWindow::showQueueStatus(FolderReads *reads)
 {
     const QString tail = QStringLiteral("Text-Inhalt\nEine Datei (*.set) anklicken");
-    const bool present = showQueueLabel();
+    const bool present = showQueueLabel(reads);
     setSetPaneText((present
                         ? QStringLiteral("Es stehen (noch) Batch-Aufträge in der Datei.")
                         : QStringLiteral("Die Batch-Aufträge wurden abgearbeitet (leer) oder gelöscht.")) +

@@ -5,6 +5,7 @@
 #include "files/DriveMap.h"
 #include "widgets/FileListBox.h"
 #include "files/FileSystem.h"
+#include "files/FolderReads.h"
 #include "seams/InputProbe.h"
 #include "widgets/LinePane.h"
 #include "files/NameWatch.h"
@@ -26,13 +27,13 @@ namespace
 {
 
 // What tells one version of the queue from the next without reading it.
-QString queueStamp(const QString &path)
+QString queueStamp(const QString &path, FolderReads *reads = nullptr)
 {
-    const qint64 size = Fs::fileLen(path);
+    const qint64 size = Fs::fileLen(path, reads);
     if (size < 0)
         return QStringLiteral("-");
     return QString::number(size) + QLatin1Char('/') +
-           QString::number(Fs::fileDateTime(path).toMSecsSinceEpoch());
+           QString::number(Fs::fileDateTime(path, reads).toMSecsSinceEpoch());
 }
 
 QStringList droppedPaths(const QMimeData *mime)
@@ -51,30 +52,30 @@ QString MainWindow::queuePath() const
     return state.batchFolder + QStringLiteral("batch.que");
 }
 
-qsizetype MainWindow::queueEntries(const QString &path)
+qsizetype MainWindow::queueEntries(const QString &path, FolderReads *reads)
 {
     // The label, the live view and the save run all ask after one change: the queue, up to
     // megabytes, is read once for each version of it.
-    const QString stamp = queueStamp(path);
+    const QString stamp = queueStamp(path, reads);
     if (path != m_countedPath || stamp != m_countedStamp) {
         m_countedPath = path;
         m_countedStamp = stamp;
-        m_countedEntries = QueueText::countEntries(path);
+        m_countedEntries = QueueText::countEntries(path, reads);
     }
     return m_countedEntries;
 }
 
-bool MainWindow::showQueueLabel()
+bool MainWindow::showQueueLabel(FolderReads *reads)
 {
     const QString path = setList->path() +
                          (setList->path().endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\")) +
                          QStringLiteral("batch.que");
-    const bool present = Fs::fileExists(path);
+    const bool present = Fs::fileExists(path, reads);
     QPalette p = queueStatusLabel->palette();
     p.setColor(QPalette::WindowText, present ? QColor(0, 255, 0) : QColor(255, 0, 0));
     queueStatusLabel->setPalette(p);
     QString text = present ? QStringLiteral("Batch.que vorhanden") : QStringLiteral("Batch.que fehlt");
-    const qsizetype entries = present ? queueEntries(path) : -1;
+    const qsizetype entries = present ? queueEntries(path, reads) : -1;
     if (entries >= 0)
         text += entries == 1 ? QStringLiteral(" – 1 Auftrag") : QStringLiteral(" – %1 Aufträge").arg(entries);
     queueStatusLabel->setText(text);
@@ -88,7 +89,7 @@ bool MainWindow::showQueueLabel()
     return present;
 }
 
-void MainWindow::watchBatchFolder()
+void MainWindow::watchBatchFolder(FolderReads *reads)
 {
     if (!m_queueWatcher) {
         m_queueWatcher = new QFileSystemWatcher(this);
@@ -106,7 +107,7 @@ void MainWindow::watchBatchFolder()
         connect(poll, &QTimer::timeout, this, &MainWindow::followQueue);
         poll->start();
     }
-    const QString folder = DriveMap::toHost(state.batchFolder);
+    const QString folder = DriveMap::toHost(state.batchFolder, nullptr, reads);
     // The folder tells when the queue appears, leaves or is replaced by a rename; the queue file
     // itself when it is written in place. A replaced queue is another file: watched anew.
     m_folderWatch->watch(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString(),
@@ -114,11 +115,11 @@ void MainWindow::watchBatchFolder()
     const QStringList files = m_queueWatcher->files();
     if (!files.isEmpty())
         m_queueWatcher->removePaths(files);
-    const QString queue = DriveMap::toHost(queuePath());
+    const QString queue = DriveMap::toHost(queuePath(), nullptr, reads);
     if (!queue.isEmpty() && QFileInfo(queue).isFile())
         m_queueWatcher->addPath(queue);
-    m_queueStamp = queueStamp(queuePath());
-    m_queueEntries = queueEntries(queuePath());
+    m_queueStamp = queueStamp(queuePath(), reads);
+    m_queueEntries = queueEntries(queuePath(), reads);
 }
 
 void MainWindow::followQueue()
@@ -129,18 +130,20 @@ void MainWindow::followQueue()
         return;
     }
     const QString path = queuePath();
-    const QString stamp = queueStamp(path);
+    // One look at the batch folder answers this round's questions about the queue, whatever
+    // its spelling; the next round looks anew.
+    FolderReads reads;
+    const QString stamp = queueStamp(path, &reads);
     if (stamp == m_queueStamp)
         return;
     m_queueStamp = stamp;
     // A file replaced by a rename is no longer the one watched.
-    const QString host = DriveMap::toHost(path);
+    const QString host = DriveMap::toHost(path, nullptr, &reads);
     if (!host.isEmpty() && QFileInfo(host).isFile() && !m_queueWatcher->files().contains(host))
         m_queueWatcher->addPath(host);
-    DriveMap::clearCache();
     const qsizetype before = m_queueEntries;
-    m_queueEntries = queueEntries(path);
-    showQueueLabel();
+    m_queueEntries = queueEntries(path, &reads);
+    showQueueLabel(&reads);
     if (Fs::listFolderText(setList->path())
             .compare(Fs::listFolderText(state.batchFolder), Qt::CaseInsensitive) == 0) {
         // The set list follows, keeping what the user selected in it.

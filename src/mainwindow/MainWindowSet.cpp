@@ -43,7 +43,6 @@ void MainWindow::setListTypeToggled(QCheckBox *box)
     if (m_settingListType)
         return;
     const QScopedValueRollback guard(m_settingListType, true);
-    const DriveMap::Batch batch;
     const std::array<QCheckBox *, 3> boxes = {textFilesBox, queueFilesBox, setFilesBox};
     if (box->isChecked()) {
         for (QCheckBox *other : boxes)

@@ -18,18 +18,18 @@ FileListBox::FileListBox(Mode mode, QWidget *parent) : QListView(parent), m_mode
     m_path = Fs::listFolderText(DriveMap::fromHost(QDir::currentPath()));
 }
 
-bool FileListBox::setPath(const QString &folder)
+bool FileListBox::setPath(const QString &folder, FolderReads *reads)
 {
-    if (!Fs::folderExists(folder))
+    if (!Fs::folderExists(folder, reads))
         return false;
     m_path = Fs::listFolderText(folder);
-    refresh();
+    refresh(reads);
     return true;
 }
 
-void FileListBox::readAhead(const QString &folder) const
+void FileListBox::readAhead(const QString &folder, FolderReads &reads) const
 {
-    Fs::listFilesAhead(Fs::listFolderText(folder), m_pattern, m_showHidden);
+    Fs::listFilesAhead(Fs::listFolderText(folder), m_pattern, m_showHidden, reads);
 }
 
 void FileListBox::setPattern(const QString &pattern)
@@ -127,18 +127,11 @@ QString FileListBox::fileName() const
     return current.isValid() ? list(current.row()) : QString();
 }
 
-void FileListBox::refresh()
+void FileListBox::refresh(FolderReads *reads)
 {
     const QString from =
         m_path + QLatin1Char('|') + m_pattern + QLatin1Char('|') + QChar(m_showHidden ? '1' : '0');
-    // Within one Batch nothing but the program changes the folders, and it counts its changes.
-    const int batch = DriveMap::batchGeneration();
-    if (from == m_listedFrom && batch != 0 && batch == m_listedBatch &&
-        m_listedChanges == DriveMap::changeCount()) {
-        selectionModel()->clearSelection();
-        return;
-    }
-    const qint64 stamp = Fs::folderStamp(m_path);
+    const qint64 stamp = Fs::folderStamp(m_path, reads);
     // A folder whose names have not changed lists the same. Coarse time stamps (two seconds on
     // some file systems) could hide a change made just now, so a recent stamp always re-reads.
     const qint64 settled = (QDateTime::currentMSecsSinceEpoch() - 3000) * 1000000;
@@ -146,12 +139,10 @@ void FileListBox::refresh()
         selectionModel()->clearSelection();
         return;
     }
-    m_names = Fs::listFiles(m_path, m_pattern, m_showHidden, &m_hostNames);
+    m_names = Fs::listFiles(m_path, m_pattern, m_showHidden, &m_hostNames, reads);
     m_model->setStringList(m_names);
     m_listedFrom = from;
     m_listedStamp = stamp;
-    m_listedBatch = batch;
-    m_listedChanges = DriveMap::changeCount();
 }
 
 void FileListBox::mousePressEvent(QMouseEvent *event)

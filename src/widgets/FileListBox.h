@@ -11,6 +11,8 @@ class QStringListModel;
 
 // A list of the files of one folder that match a pattern, with the operations the windows use:
 // Path, Pattern, List, ListCount, Selected, FileName, Refresh and MouseUp.
+class FolderReads;
+
 class FileListBox : public QListView
 {
     Q_OBJECT
@@ -19,7 +21,9 @@ public:
     explicit FileListBox(Mode mode, QWidget *parent = nullptr);
 
     // Switches to a folder; a folder that does not exist is refused (false) and the box stays.
-    bool setPath(const QString &folder);
+    // With `reads`, a listing the run started ahead is taken, and the folder's names stay known
+    // to the run.
+    bool setPath(const QString &folder, FolderReads *reads = nullptr);
     // The folder shown, without a trailing "\" except for a drive root such as "d:\".
     QString path() const { return m_path; }
     // One or more patterns separated by ";"; re-reads the folder.
@@ -28,9 +32,8 @@ public:
     bool setPathAndPattern(const QString &folder, const QString &pattern);
     QString pattern() const { return m_pattern; }
     void setShowHidden(bool show) { m_showHidden = show; }
-    // Starts reading `folder` on another thread for the setPath(folder) that follows in the
-    // same Batch.
-    void readAhead(const QString &folder) const;
+    // Starts reading `folder` on the worker thread for the setPath(folder, &reads) that follows.
+    void readAhead(const QString &folder, FolderReads &reads) const;
 
     QString list(int i) const;
     int listCount() const { return int(m_names.size()); }
@@ -53,7 +56,7 @@ public:
     QString fileName() const;
 
     // Re-reads the folder; afterwards no entry is selected.
-    void refresh();
+    void refresh(FolderReads *reads = nullptr);
 
 signals:
     void mouseUp(Qt::MouseButton button, QPoint pos);
@@ -73,6 +76,4 @@ private:
     // need not read it again.
     QString m_listedFrom;
     qint64 m_listedStamp = -1;
-    int m_listedBatch = 0;
-    int m_listedChanges = -1;
 };

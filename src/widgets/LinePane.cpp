@@ -105,10 +105,10 @@ void LinePane::setText(QString text)
     emit textChanged();
 }
 
-TextPane::LoadStatus LinePane::loadFile(const QString &path)
+TextPane::LoadStatus LinePane::loadFile(const QString &path, FolderReads *reads)
 {
     QString text;
-    const TextPane::LoadStatus status = TextPane::readFile(path, &text);
+    const TextPane::LoadStatus status = TextPane::readFile(path, &text, reads);
     if (status == TextPane::LoadStatus::Ok)
         setText(text);
     return status;

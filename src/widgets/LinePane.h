@@ -32,7 +32,7 @@ public:
     void clear() { setText(QString()); }
 
     // As TextPane::loadFile: any failure leaves the content unchanged.
-    TextPane::LoadStatus loadFile(const QString &path);
+    TextPane::LoadStatus loadFile(const QString &path, FolderReads *reads = nullptr);
 
     // Highlights a range given in positions of text(); values beyond the end are clamped.
     // The end of the range is scrolled into view.

@@ -41,9 +41,9 @@ TextPane::LoadStatus TextPane::loadFile(const QString &path)
     return status;
 }
 
-TextPane::LoadStatus TextPane::readFile(const QString &path, QString *text)
+TextPane::LoadStatus TextPane::readFile(const QString &path, QString *text, FolderReads *reads)
 {
-    const Fs::ReadResult r = Fs::readAll(path, maxFileBytes);
+    const Fs::ReadResult r = Fs::readAll(path, maxFileBytes, reads);
     switch (r.status) {
     case Fs::ReadStatus::Missing:
         return LoadStatus::Missing;

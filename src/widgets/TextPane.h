@@ -7,6 +7,8 @@
 
 // A plain-text pane: Text, LoadFile, SaveFile, SelStart/SelLength and Change (textChanged).
 // Files are Windows-1252; line breaks come back as CR LF.
+class FolderReads;
+
 class TextPane : public QPlainTextEdit
 {
     Q_OBJECT
@@ -21,7 +23,7 @@ public:
     // Replaces the content with the file's text; any failure leaves the content unchanged.
     LoadStatus loadFile(const QString &path);
     // The text of a file as a pane takes it, with the same checks; `text` is set only on Ok.
-    static LoadStatus readFile(const QString &path, QString *text);
+    static LoadStatus readFile(const QString &path, QString *text, FolderReads *reads = nullptr);
     // Writes the whole text with CR LF line ends, replacing the file in one piece.
     bool saveFile(const QString &path) const;
 

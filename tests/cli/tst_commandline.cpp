@@ -278,7 +278,7 @@ void TestCommandLine::sameBytesAsTheWindow()
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
     f.p.write(QStringLiteral("c/prog/Batch_Optionen.ini"), "FileType TIF\r\nSize 8.5x11.0in.\r\n");
     {
-        MainWindow &w = f.start();
+        f.start();
         QCOMPARE(f.selectedModels().size(), 2);
         f.ui.saveJobsButton->click();
     }

@@ -202,7 +202,7 @@ void TestDesktop::startMenuEntryAsksFirst()
     MainFixture f;
     f.p.mkdir(QStringLiteral("c/special/Programs"));
     ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
-    MainWindow &w = f.start();
+    f.start();
     f.ui.startMenuAction->trigger();
     QCOMPARE(f.shownTexts(), QStringList{"Programm merken.\r\nEintrag in Start-Programme?\r\n"});
     QCOMPARE(f.prompter.shown.back().title, QStringLiteral("Zerbalo"));

@@ -3,6 +3,7 @@
 #include "files/DriveMap.h"
 #include "files/FileSystem.h"
 #include "files/FolderFiles.h"
+#include "files/FolderReads.h"
 #include "files/NameIndex.h"
 #include "files/NameWatch.h"
 #include "core/Win1252.h"
@@ -44,16 +45,17 @@ private slots:
     void listFilesMatchesAsThePatternsDo_data();
     void listFilesMatchesAsThePatternsDo();
     void listedHostNamesStatLikeTheNames();
-    void listingReadAheadIsTakenWhileCurrent_data();
-    void listingReadAheadIsTakenWhileCurrent();
+    void listingReadAheadIsTakenByTheRunsListing_data();
+    void listingReadAheadIsTakenByTheRunsListing();
+    void runsPathLookupsAnswerFromWhatTheRunRead();
     void folderFilesAnswerAsPathTexts_data();
     void folderFilesAnswerAsPathTexts();
     void writesLaterEndInOrder();
     void writesLaterEndInOrderWhenALaterOneIsDoneFirst();
-    void folderReadAheadIsTakenWhileCurrent_data();
-    void folderReadAheadIsTakenWhileCurrent();
-    void folderFilesTakeTheMapsListingOnlyWhenCurrent_data();
-    void folderFilesTakeTheMapsListingOnlyWhenCurrent();
+    void folderReadAheadIsTakenByTheRun_data();
+    void folderReadAheadIsTakenByTheRun();
+    void folderFilesUseWhatTheRunRead_data();
+    void folderFilesUseWhatTheRunRead();
     void nameIndexFindsNamesIgnoringCase_data();
     void nameIndexFindsNamesIgnoringCase();
     void hostNamesDecodeAsTheFileSystemSpellsThem_data();
@@ -280,19 +282,18 @@ void TestFiles::listFilesSortsIgnoringCaseAndHidesDotFiles()
              QStringList({".hidden.mdl", "A.mdl", "b.mdl", "c.MDL"}));
 }
 
-void TestFiles::listingReadAheadIsTakenWhileCurrent_data()
+void TestFiles::listingReadAheadIsTakenByTheRunsListing_data()
 {
-    // Between the read ahead and the listing: nothing, a file written by the program (which
-    // counts its changes), a listing of another folder, the end of the Batch.
+    // Between the read ahead and the listing: nothing, a listing of another folder in the same
+    // run; or the listing is another run's.
     QTest::addColumn<QString>("between");
     QTest::addColumn<bool>("taken"); // the listing read ahead answers
     QTest::newRow("nothing") << "" << true;
-    QTest::newRow("the program's own write") << "write" << false;
     QTest::newRow("another folder listed") << "other" << true;
-    QTest::newRow("the Batch ended") << "batch" << false;
+    QTest::newRow("another run lists") << "run" << false;
 }
 
-void TestFiles::listingReadAheadIsTakenWhileCurrent()
+void TestFiles::listingReadAheadIsTakenByTheRunsListing()
 {
     QFETCH(QString, between);
     QFETCH(bool, taken);
@@ -303,33 +304,51 @@ void TestFiles::listingReadAheadIsTakenWhileCurrent()
     QStringList listed;
     Fs::HostNames hostNames;
     {
-        std::optional<DriveMap::Batch> batch(std::in_place);
-        Fs::listFilesAhead(folder, QStringLiteral("*.set"), false);
+        FolderReads reads;
+        Fs::listFilesAhead(folder, QStringLiteral("*.set"), false, reads);
         QTest::qWait(200);
         // Made behind the program's back after the read: only a fresh listing has it.
         p.write(QStringLiteral("c/b/behind.set"), "x");
-        if (between == QLatin1String("write"))
-            QVERIFY(Fs::writeFile(QStringLiteral("c:\\b\\own.set"), "x"));
-        else if (between == QLatin1String("other"))
-            QCOMPARE(Fs::listFiles(QStringLiteral("c:\\o"), QStringLiteral("*.set"), false),
+        if (between == QLatin1String("other"))
+            QCOMPARE(Fs::listFiles(QStringLiteral("c:\\o"), QStringLiteral("*.set"), false, nullptr, &reads),
                      QStringList{"o.set"});
-        else if (between == QLatin1String("batch"))
-            batch.reset();
-        listed = Fs::listFiles(folder, QStringLiteral("*.set"), false, &hostNames);
+        FolderReads otherRun;
+        listed = Fs::listFiles(folder, QStringLiteral("*.set"), false, &hostNames,
+                               between == QLatin1String("run") ? &otherRun : &reads);
     }
-    QStringList fresh{"a.set", "behind.set"};
-    if (between == QLatin1String("write"))
-        fresh << "own.set";
-    QCOMPARE(listed, taken ? QStringList{"a.set"} : fresh);
+    QCOMPARE(listed, taken ? QStringList{"a.set"} : QStringList({"a.set", "behind.set"}));
 #ifdef Q_OS_UNIX
     // The names' own bytes come with them (Windows has none of its own to give).
     QCOMPARE(hostNames.size(), listed.size());
     QCOMPARE(QByteArray(hostNames.at(0)), QByteArray("a.set"));
 #endif
-    // The path map, which may keep that read, still sees what changed since.
+    // Once the run is over, nothing of its read is left: what changed since is seen.
     p.write(QStringLiteral("c/b/Sp\u00e4ter.set"), "x");
-    const DriveMap::Batch batch;
     QVERIFY(Fs::fileExists(QStringLiteral("c:\\b\\SP\u00c4TER.SET")));
+    QVERIFY(Fs::fileExists(QStringLiteral("c:\\b\\BEHIND.SET")));
+}
+
+void TestFiles::runsPathLookupsAnswerFromWhatTheRunRead()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows finds every spelling itself: a run keeps no names there");
+#endif
+    TestPrefix p;
+    p.write(QStringLiteral("c/b/a.set"), "x");
+    FolderReads reads;
+    const QStringList listed =
+        Fs::listFiles(QStringLiteral("c:\\b"), QStringLiteral("*.set"), false, nullptr, &reads);
+    QCOMPARE(listed, QStringList{"a.set"});
+    // The run's listing answers its later questions in that folder, in any spelling, without
+    // reading the folder again: a file made behind the run's back is not seen by it ...
+    p.write(QStringLiteral("c/b/Behind.set"), "x");
+    QVERIFY(Fs::fileExists(QStringLiteral("c:\\b\\A.SET"), &reads));
+    QVERIFY(!Fs::fileExists(QStringLiteral("c:\\b\\BEHIND.SET"), &reads));
+    // ... except under its exact name, which the file system is always asked for first where
+    // the run knows another spelling.
+    p.write(QStringLiteral("c/b/A.SET"), "y");
+    QCOMPARE(DriveMap::toHost(QStringLiteral("c:\\b\\A.SET"), nullptr, &reads), p.host(QStringLiteral("c/b/A.SET")));
+    // Without a run, each lookup asks the folder as it is now.
     QVERIFY(Fs::fileExists(QStringLiteral("c:\\b\\BEHIND.SET")));
 }
 
@@ -450,56 +469,37 @@ void TestFiles::folderFilesAnswerAsPathTexts()
     QCOMPARE(p.read(QStringLiteral("c/batch/fehlt")), QByteArray());
 }
 
-void TestFiles::folderFilesTakeTheMapsListingOnlyWhenCurrent_data()
+void TestFiles::folderFilesUseWhatTheRunRead_data()
 {
-    // The folder's time stamp when the path map reads it; a file is then made behind the
-    // program's back, in the same second (or, with `restored`, with the stamp put back).
-    QTest::addColumn<int>("nanoseconds"); // -1: the stamp the change gives it
-    QTest::addColumn<bool>("restored");
-    QTest::addColumn<bool>("seen");
-    QTest::newRow("changed") << -1 << false << true;
-#ifdef Q_OS_UNIX
-    // Whole seconds may come from a file system that cannot tell the change apart.
-    QTest::newRow("whole second, looks unchanged") << 0 << true << true;
-    // Parts of a second are kept by the file system: an unchanged stamp means an unchanged folder.
-    QTest::newRow("parts of a second, put back") << 123456789 << true << false;
-#endif
+    // Whose lookup read the folder before a file was made behind the program's back.
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<bool>("seen"); // the folder's files see the new file
+    QTest::newRow("the same run") << "same" << false;
+    QTest::newRow("an earlier run") << "earlier" << true;
+    QTest::newRow("no run") << "none" << true;
 }
 
-void TestFiles::folderFilesTakeTheMapsListingOnlyWhenCurrent()
+void TestFiles::folderFilesUseWhatTheRunRead()
 {
-    QFETCH(int, nanoseconds);
-    QFETCH(bool, restored);
+    QFETCH(QString, reader);
     QFETCH(bool, seen);
     TestPrefix p;
     p.write(QStringLiteral("c/batch/a.set"), "x");
-    const QByteArray folder = QFile::encodeName(p.host(QStringLiteral("c/batch")));
-#ifdef Q_OS_UNIX
-    timespec stamp[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 1, nanoseconds}};
-    if (nanoseconds >= 0)
-        QCOMPARE(::utimensat(AT_FDCWD, folder.constData(), stamp, 0), 0);
-#else
-    Q_UNUSED(nanoseconds);
-#endif
+    FolderReads run;
     {
-        // Another spelling is looked for in the folder's listing, which the path map keeps.
-        const DriveMap::Batch batch;
-        QVERIFY(Fs::fileExists(QStringLiteral("c:\\batch\\A.SET")));
+        // Another spelling is looked for in the folder's names, which the run keeps.
+        FolderReads earlier;
+        FolderReads *reads = reader == QLatin1String("same") ? &run
+                             : reader == QLatin1String("earlier") ? &earlier
+                                                                 : nullptr;
+        QVERIFY(Fs::fileExists(QStringLiteral("c:\\batch\\A.SET"), reads));
     }
     p.write(QStringLiteral("c/batch/neu.set"), "x");
-#ifdef Q_OS_UNIX
-    if (restored)
-        QCOMPARE(::utimensat(AT_FDCWD, folder.constData(), stamp, 0), 0);
-#else
-    Q_UNUSED(restored);
-#endif
-    Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
+    Fs::FolderFiles files(QStringLiteral("c:\\batch\\"), &run);
     QVERIFY(files.exists(QStringLiteral("A.SET")));
     QCOMPARE(files.exists(QStringLiteral("NEU.SET")), seen);
 }
 
-// The first write waits at a named pipe until the test reads it; the folder's other thread
-// writes the rest meanwhile. Nothing may be said to have ended before the first has.
 void TestFiles::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
 {
 #ifndef Q_OS_UNIX
@@ -550,31 +550,35 @@ void TestFiles::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
 #endif
 }
 
-void TestFiles::folderReadAheadIsTakenWhileCurrent_data()
+void TestFiles::folderReadAheadIsTakenByTheRun_data()
 {
-    QTest::addColumn<QString>("between"); // as for the listing read ahead
+    // Between the read ahead and the folder's files: nothing, a file written through the run's
+    // own files of that folder; or the folder's files are another run's.
+    QTest::addColumn<QString>("between");
     QTest::addColumn<bool>("taken");
     QTest::newRow("nothing") << "" << true;
-    QTest::newRow("the program's own write") << "write" << false;
-    QTest::newRow("the Batch ended") << "batch" << false;
+    QTest::newRow("the run's own write") << "write" << true;
+    QTest::newRow("another run") << "run" << false;
 }
 
-void TestFiles::folderReadAheadIsTakenWhileCurrent()
+void TestFiles::folderReadAheadIsTakenByTheRun()
 {
     QFETCH(QString, between);
     QFETCH(bool, taken);
     TestPrefix p;
     p.write(QStringLiteral("c/b/a.set"), "x");
-    std::optional<DriveMap::Batch> batch(std::in_place);
-    Fs::readFolderAhead(QStringLiteral("c:\\b\\"));
+    FolderReads reads;
+    Fs::readNamesAhead(QStringLiteral("c:\\b\\"), reads);
     QTest::qWait(200);
     // Made behind the program's back after the read: only a fresh read has it.
     p.write(QStringLiteral("c/b/behind.set"), "x");
-    if (between == QLatin1String("write"))
-        QVERIFY(Fs::writeFile(QStringLiteral("c:\\b\\own.set"), "x"));
-    else if (between == QLatin1String("batch"))
-        batch.reset();
-    Fs::FolderFiles files(QStringLiteral("c:\\b\\"));
+    if (between == QLatin1String("write")) {
+        // The run's files of the folder hand their names, with what they wrote, back to it.
+        Fs::FolderFiles own(QStringLiteral("c:\\b\\"), &reads);
+        QVERIFY(own.write(QStringLiteral("own.set"), "x"));
+    }
+    FolderReads otherRun;
+    Fs::FolderFiles files(QStringLiteral("c:\\b\\"), between == QLatin1String("run") ? &otherRun : &reads);
     QVERIFY(files.exists(QStringLiteral("A.SET")));
 #ifdef Q_OS_UNIX
     QCOMPARE(files.exists(QStringLiteral("BEHIND.SET")), !taken);

@@ -16,6 +16,14 @@
 // program's folder c:\prog. Each test builds its own.
 class TestPrefix
 {
+#ifdef Q_OS_WIN
+    static constexpr const char *prefixVariable = "ZERBALO_DRIVES";
+#else
+    static constexpr const char *prefixVariable = "WINEPREFIX";
+#endif
+    bool m_hadPrefix = false;
+    QByteArray m_oldPrefix;
+
 public:
     TestPrefix()
     {
@@ -31,12 +39,18 @@ public:
 #endif
         }
         root.mkpath(QStringLiteral("drive_c/prog"));
-        DriveMap::setPrefix(dir.path());
+        // The drive map reads its prefix from the environment, as the program does when started.
+        m_hadPrefix = qEnvironmentVariableIsSet(prefixVariable);
+        m_oldPrefix = qgetenv(prefixVariable);
+        qputenv(prefixVariable, QFile::encodeName(dir.path()));
         AppInfo::setProgramFolder(QStringLiteral("c:\\prog"));
     }
     ~TestPrefix()
     {
-        DriveMap::setPrefix(QString());
+        if (m_hadPrefix)
+            qputenv(prefixVariable, m_oldPrefix);
+        else
+            qunsetenv(prefixVariable);
         AppInfo::setProgramFolder(QString());
     }
 
