@@ -66,6 +66,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Line breaks as the pane holds them: one LF each.
+    static QString normalized(QString text);
     struct Edit {
         qsizetype at;
         QString removed;

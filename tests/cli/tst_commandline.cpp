@@ -70,6 +70,8 @@ public:
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // On Windows the program started on its own uses the real drives, not the test's.
+        env.remove(QStringLiteral("ZERBALO_DRIVES"));
         env.insert(QStringLiteral("WINEPREFIX"), m_prefix.dir.path());
         env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
         p->setProcessEnvironment(env);

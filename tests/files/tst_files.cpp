@@ -474,7 +474,12 @@ void TestFiles::folderFilesUseWhatTheRunRead_data()
     // Whose lookup read the folder before a file was made behind the program's back.
     QTest::addColumn<QString>("reader");
     QTest::addColumn<bool>("seen"); // the folder's files see the new file
+#ifdef Q_OS_WIN
+    // Windows finds every spelling itself: a run keeps no names there.
+    QTest::newRow("the same run") << "same" << true;
+#else
     QTest::newRow("the same run") << "same" << false;
+#endif
     QTest::newRow("an earlier run") << "earlier" << true;
     QTest::newRow("no run") << "none" << true;
 }
