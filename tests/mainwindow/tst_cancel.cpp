@@ -43,31 +43,30 @@ QString queueLines(const QStringList &files)
     return lines;
 }
 
-// Posts the user's press to a control, as the window system queues it.
-void postPress(QWidget *target, const QString &input)
+// Posts the user's press (or its release) to a control, as the window system queues it.
+void post(QWidget *target, const QString &input, bool press)
 {
     if (input == QLatin1String("click")) {
         const QPoint at = target->rect().center();
-        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
-                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            target, new QMouseEvent(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at,
+                                    target->mapToGlobal(at), Qt::LeftButton,
+                                    press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
         return;
     }
     const QKeySequence key(input);
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key[0].key(), Qt::NoModifier,
-                                                      input.size() == 1 ? input.toLower() : QString()));
+    QCoreApplication::postEvent(target, new QKeyEvent(press ? QEvent::KeyPress : QEvent::KeyRelease, key[0].key(),
+                                                      Qt::NoModifier, input.size() == 1 ? input.toLower() : QString()));
+}
+
+void postPress(QWidget *target, const QString &input)
+{
+    post(target, input, true);
 }
 
 void postRelease(QWidget *target, const QString &input)
 {
-    if (input == QLatin1String("click")) {
-        const QPoint at = target->rect().center();
-        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
-                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-        return;
-    }
-    const QKeySequence key(input);
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key[0].key(), Qt::NoModifier,
-                                                      input.size() == 1 ? input.toLower() : QString()));
+    post(target, input, false);
 }
 
 } // namespace
