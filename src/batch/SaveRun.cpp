@@ -73,8 +73,9 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     for (int i = 0; i < n; ++i) {
         if (in.isSelected(i)) {
             if (probe.inputPending()) {
-                // What was handed over before the question is written (at most the files in
-                // work), as if one by one.
+                // The files in work are finished; those handed over and not started are not
+                // written, as if the run had written one by one.
+                sets.cancelWrites();
                 takeWritten(true);
                 r.cancelled = true;
                 return r;
@@ -107,8 +108,17 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                     ++r.count;
                 } else {
                     const QString setFile = names.setStem + QStringLiteral(".set");
+                    const QByteArray bytes = SetFile::bytes(names, in.options, locale, clock.now());
+                    // On a slow share the loop waits here for a write to end: it keeps looking
+                    // at the input meanwhile, and a cancel starts nothing more.
+                    if (!sets.waitForRoom([&probe] { return probe.inputPending(); })) {
+                        sets.cancelWrites();
+                        takeWritten(true);
+                        r.cancelled = true;
+                        return r;
+                    }
                     writing.push_back({queueLine, setFile});
-                    sets.writeLater(setFile, SetFile::bytes(names, in.options, locale, clock.now()));
+                    sets.writeLater(setFile, bytes);
                     takeWritten(false);
                 }
             }
@@ -119,7 +129,14 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
             progress(p);
         }
     }
+    // The last files are waited for as the others were, looking at the input.
+    if (!sets.waitForWrites([&probe] { return probe.inputPending(); })) {
+        sets.cancelWrites();
+        r.cancelled = true;
+    }
     takeWritten(true);
+    if (r.cancelled)
+        return r;
     // A press while the last files were written still cancels: nothing is queued.
     if (n > 0 && !in.dryRun && probe.inputPendingNow())
         r.cancelled = true;

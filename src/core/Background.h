@@ -20,8 +20,7 @@
 namespace Background
 {
 
-// Hands `work` to one of the program's worker threads (two: the work done here gains from a
-// second core, not from more threads competing for the same folder).
+// Hands `work` to one of the program's worker threads.
 void post(std::function<void()> work);
 
 template <class T> class Task

@@ -38,6 +38,7 @@ FolderFiles::FolderFiles(const QString &folder, FolderReads *reads) : m_folder(f
 FolderFiles::~FolderFiles()
 {
     collectWritten({}, true);
+    m_queue.reset();
     if (m_reading.isValid())
         m_reading.wait();
 #ifdef Q_OS_UNIX
@@ -128,14 +129,30 @@ void FolderFiles::readAhead()
 #endif
 }
 
+bool FolderFiles::waitForRoom(const std::function<bool()> &stop)
+{
+    return !m_queue || m_queue->waitUntilFewer(maxInFlight, stop);
+}
+
+bool FolderFiles::waitForWrites(const std::function<bool()> &stop)
+{
+    return !m_queue || m_queue->waitUntilFewer(1, stop);
+}
+
+void FolderFiles::cancelWrites()
+{
+    if (m_queue)
+        m_queue->cancel();
+}
+
 void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
 {
     HandedOver handed;
 #ifdef Q_OS_UNIX
-    // One write at a time goes to the worker thread; while it is busy the caller writes the
-    // next file itself. Neither side ever waits for the other, and no more than two files are
-    // in work: a cancel waits for those alone.
-    if (m_fd >= 0 && (!m_atWorker || m_atWorker->task.isDone())) {
+    if (m_fd >= 0) {
+        if (!m_queue)
+            m_queue = std::make_unique<WriteQueue>(m_fd);
+        m_queue->waitUntilFewer(maxInFlight, {});
         const std::optional<Entry> e = find(name);
         handed.host = QFile::encodeName(e ? e->name : name);
         // Later names are chosen as if the write had already happened.
@@ -143,12 +160,9 @@ void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
             m_listing->names.add(handed.host.constData(), size_t(handed.host.size()), DriveMap::Kind::File);
             handed.added = true;
         }
-        handed.task = Background::run([fd = m_fd, host = handed.host, bytes, path = QString(m_folder + name)] {
-            return !HostAccess::faulty(Op::Write, path) && HostAccess::writeWholeAt(fd, host, bytes);
-        });
+        handed.outcome = std::make_shared<std::atomic<int>>(WriteQueue::Open);
+        m_queue->handOver(handed.host, bytes, m_folder + name, handed.outcome);
         m_handedOver.push_back(std::move(handed));
-        // A deque keeps its elements in place as it grows at the back.
-        m_atWorker = &m_handedOver.back();
         return;
     }
 #endif
@@ -158,18 +172,19 @@ void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
 
 void FolderFiles::collectWritten(const std::function<void(bool written)> &ended, bool wait)
 {
+    if (wait && m_queue)
+        m_queue->waitForAll();
     while (!m_handedOver.empty()) {
         HandedOver &h = m_handedOver.front();
-        if (h.task.isValid() && !wait && !h.task.isDone())
+        const int outcome = h.outcome ? h.outcome->load() : h.doneHere ? WriteQueue::Written : WriteQueue::Failed;
+        if (outcome == WriteQueue::Open)
             break;
-        const bool ok = h.task.isValid() ? h.task.take() : h.doneHere;
-        if (!ok && h.added)
+        if (outcome != WriteQueue::Written && h.added)
             m_listing->names.remove(QFile::decodeName(h.host));
-        if (&h == m_atWorker)
-            m_atWorker = nullptr;
         m_handedOver.pop_front();
-        if (ended)
-            ended(ok);
+        // A write dropped by a cancel never began: it has neither worked nor failed.
+        if (ended && outcome != WriteQueue::NotStarted)
+            ended(outcome == WriteQueue::Written);
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include "DriveMap.h"
 #include "NameIndex.h"
+#include "WriteQueue.h"
 #include "core/Background.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,11 +25,10 @@ namespace Fs
 class FolderFiles
 {
 public:
-    // Files in work at once, at most: one on the worker thread, one on the caller's.
-    static constexpr int maxInFlight = 2;
+    // Writes handed over and not ended, at most: a cancelled run waits for the two of them in
+    // work and drops the others.
+    static constexpr int maxInFlight = WriteQueue::maxInFlight;
 
-    // With `reads`, the names the run has read of the folder serve, and the folder's names,
-    // with the files written, go back to the run at the end.
     explicit FolderFiles(const QString &folder, FolderReads *reads = nullptr);
     ~FolderFiles();
     FolderFiles(const FolderFiles &) = delete;
@@ -37,12 +38,19 @@ public:
     bool exists(const QString &name);
     // As writeFile(folder + name, bytes).
     bool write(const QString &name, const QByteArray &bytes);
-    // As write, done on the worker thread when it is free, else here and now: the system calls
-    // of one file cost about what working out the next one costs, and the two overlap on a
-    // second core. A loop that looks at the input between two calls is never held up by more
-    // than the file it writes itself. Until the write is said to have failed, the name counts
+    // As write, done by the worker threads: the system calls of one file cost about what working
+    // out the next one costs, and the two overlap on a second core. Waits first while
+    // maxInFlight writes are under way. Until the write is said to have failed, the name counts
     // as there.
     void writeLater(const QString &name, const QByteArray &bytes);
+    // For a loop that looks at the input: waits until writeLater would not wait, asking `stop`
+    // whenever a few milliseconds pass without a write ending; false as soon as stop says yes.
+    bool waitForRoom(const std::function<bool()> &stop);
+    // The same until every write handed over has ended.
+    bool waitForWrites(const std::function<bool()> &stop);
+    // A cancelled run: the writes handed over and not yet started are not done (and not said to
+    // have ended); those in work are waited for.
+    void cancelWrites();
     // Says for each write handed over and ended since the last call, in the order handed over
     // (a later write that ended first waits for the earlier ones), whether it worked; with
     // `wait` it first waits until every write handed over has ended.
@@ -61,7 +69,7 @@ private:
         QByteArray host;
         bool added = false;     // the name joined the listing when it was handed over
         bool doneHere = false;  // written on this thread (no worker was used): the outcome
-        Background::Task<bool> task;
+        std::shared_ptr<std::atomic<int>> outcome; // the worker's, where one writes it
     };
     QString m_folder;
     FolderReads *m_reads = nullptr;
@@ -70,7 +78,7 @@ private:
     std::unique_ptr<Listing> m_listing;
     Background::Task<NameIndex> m_reading;
     std::deque<HandedOver> m_handedOver;
-    HandedOver *m_atWorker = nullptr; // the write the worker has, while it is handed over
+    std::unique_ptr<WriteQueue> m_queue;
     std::optional<Entry> find(const QString &name);
 };
 

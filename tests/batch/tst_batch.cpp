@@ -1,3 +1,4 @@
+#include "StartedWritesProbe.h"
 #include "TestPrefix.h"
 
 #include "batch/SaveRun.h"
@@ -262,9 +263,11 @@ void TestBatch::cancelAtFourthOfTen()
         names << QStringLiteral("m%1.mdl").arg(i);
         all << i;
     }
-    ScriptedInputProbe probe(4);
+    // The press comes once the three set files handed over before it are in work.
+    StartedWritesProbe probe(4);
     InputProbe::setInstance(&probe);
     const SaveRun::Result r = SaveRun::run(exampleInput(names, all), QLocale(), {});
+    InputProbe::setInstance(nullptr);
     QVERIFY(r.cancelled);
     QCOMPARE(QDir(p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
              QStringList({"m0.set", "m1.set", "m2.set"}));

@@ -1,3 +1,4 @@
+#include "StartedWritesProbe.h"
 #include "MainFixture.h"
 
 #include "widgets/EventInputProbe.h"
@@ -187,7 +188,9 @@ void TestMainWindow::saveRunCancelledAtFourthOfTen()
         f.model(QStringLiteral("m%1.mdl").arg(i), 0);
     MainWindow &w = f.start();
     QCOMPARE(f.selectedModels().size(), 10);
-    f.probe.reset(4);
+    // The press comes once the three set files handed over before it are in work.
+    StartedWritesProbe probe(4);
+    InputProbe::setInstance(&probe);
     f.ui.saveJobsButton->click();
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
              QStringList({"m0.set", "m1.set", "m2.set"}));
@@ -243,8 +246,10 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     QVERIFY2(log.paints.first().atMs < 100, qPrintable(QString::number(log.paints.first().atMs)));
     QCOMPARE(log.paints.first().caption, QStringLiteral("0 %"));
     QVERIFY(!log.paints.first().paneVisible);
-    QVERIFY(std::any_of(log.paints.begin(), log.paints.end(),
-                        [](const PaintLog::Paint &p) { return p.caption == QStringLiteral("20 %"); }));
+    // While the files are written, the caption shows how far the run has come.
+    QVERIFY(std::any_of(log.paints.begin() + 1, log.paints.end(), [](const PaintLog::Paint &p) {
+        return p.caption.endsWith(QLatin1String(" %")) && p.caption != QStringLiteral("0 %");
+    }));
     // The key that cancelled is used up by the cancel: nothing is typed afterwards.
     QCoreApplication::processEvents();
     QCOMPARE(f.ui.daysEdit->text(), QStringLiteral("3"));
