@@ -145,8 +145,11 @@ void TestCancel::cancellingInputIsUsedUp_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("input");
-    const QList<std::pair<const char *, const char *>> controls = {
-        {"button", "Command5"}, {"check box", "Check3"}, {"text box", "Text3"}, {"list", "File1"}};
+    // Each kind of control, by its objectName.
+    const QList<std::pair<const char *, const char *>> controls = {{"button", "Command5"}, // objectName
+                                                                   {"check box", "Check3"}, // objectName
+                                                                   {"text box", "Text3"},   // objectName
+                                                                   {"list", "File1"}};      // objectName
     for (const auto &[kind, name] : controls)
         for (const char *input : {"Space", "Return", "Esc", "A", "click"})
             QTest::addRow("%s, %s", kind, input) << QString::fromLatin1(name) << QString::fromLatin1(input);
