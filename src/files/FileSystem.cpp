@@ -41,7 +41,7 @@ bool folderExists(const QString &path, FolderReads *reads)
 
 bool createFolder(const QString &path)
 {
-    const QString host = HostAccess::folderHost(path);
+    const QString host = DriveMap::toHost(path);
     return !host.isEmpty() && QDir().mkdir(host);
 }
 

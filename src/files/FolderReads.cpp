@@ -2,9 +2,6 @@
 
 #include "HostAccess.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 FolderReads::FolderReads() = default;
 FolderReads::~FolderReads() = default;
 
@@ -49,26 +46,6 @@ NameIndex FolderReads::takeNames(const QString &hostFolder)
 void FolderReads::putNames(const QString &hostFolder, NameIndex &&names)
 {
     m_names.insert(hostFolder, std::move(names));
-}
-
-void FolderReads::noteCreated(const QString &hostPath, DriveMap::Kind kind)
-{
-    const QFileInfo fi(hostPath);
-    const auto it = m_names.find(fi.path());
-    if (it != m_names.end())
-        it->insert(fi.fileName(), kind);
-    else
-        m_reading.remove(fi.path()); // read before the change: not to be trusted
-}
-
-void FolderReads::noteRemoved(const QString &hostPath)
-{
-    const QFileInfo fi(hostPath);
-    const auto it = m_names.find(fi.path());
-    if (it != m_names.end())
-        it->remove(fi.fileName());
-    else
-        m_reading.remove(fi.path());
 }
 
 void FolderReads::listAhead(const QString &hostFolder, const QString &patterns, bool includeHidden)

@@ -48,9 +48,6 @@ public:
     // reading them first where the run has not; putNames gives them back.
     NameIndex takeNames(const QString &hostFolder);
     void putNames(const QString &hostFolder, NameIndex &&names);
-    // The run's own creations and removals, for folders whose names it holds.
-    void noteCreated(const QString &hostPath, DriveMap::Kind kind);
-    void noteRemoved(const QString &hostPath);
 
     // A listing for a list box started ahead on the worker thread, and taken by the listing that
     // asks for the same folder, patterns and hidden files.

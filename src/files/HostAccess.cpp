@@ -140,11 +140,6 @@ bool isReadOnly(const QString &host)
 #endif
 }
 
-QString folderHost(const QString &path)
-{
-    return DriveMap::toHost(path);
-}
-
 QStringList splitPatterns(const QString &patterns)
 {
     QStringList out;

@@ -42,8 +42,6 @@ bool isPlainFile(const QString &host);
 // The read-only attribute; elsewhere the owner's write bit stands for it.
 bool isReadOnly(const QString &host);
 
-QString folderHost(const QString &path);
-
 // Pattern lists such as "*.set;*.que": split and lowered once, then matched against names in
 // lower case.
 QStringList splitPatterns(const QString &patterns);
