@@ -29,7 +29,7 @@ WriteQueue::WriteQueue(int folderFd) : m_shared(std::make_shared<Shared>())
                 }
                 job.outcome->store(outcome);
                 --shared->inFlight;
-                if (shared->runWaits)
+                if (shared->inFlight <= shared->runWaitsFor)
                     shared->ended.notify_one();
             }
         });
@@ -54,13 +54,16 @@ WriteQueue::~WriteQueue()
 bool WriteQueue::waitUntilFewer(int below, const std::function<bool()> &stop)
 {
     std::unique_lock lock(m_shared->mutex);
+    // Waiting for room, the run waits until half the writes have ended, and then hands over
+    // two at once: it is woken for every other file rather than for each.
+    const int until = below == maxInFlight ? maxInFlight / 2 : below - 1;
     while (m_shared->inFlight >= below) {
-        m_shared->runWaits = true;
+        m_shared->runWaitsFor = until;
         // A few milliseconds between two looks at the input keep a cancel prompt on a slow share.
         const bool ended = m_shared->ended.wait_for(lock, std::chrono::milliseconds(5), [&] {
-            return m_shared->inFlight < below;
+            return m_shared->inFlight <= until;
         });
-        m_shared->runWaits = false;
+        m_shared->runWaitsFor = -1;
         if (!ended && stop) {
             lock.unlock();
             if (stop())
@@ -98,7 +101,7 @@ void WriteQueue::cancel()
 void WriteQueue::waitForAll()
 {
     std::unique_lock lock(m_shared->mutex);
-    m_shared->runWaits = true;
+    m_shared->runWaitsFor = 0;
     m_shared->ended.wait(lock, [this] { return m_shared->inFlight == 0; });
-    m_shared->runWaits = false;
+    m_shared->runWaitsFor = -1;
 }

@@ -55,7 +55,9 @@ private:
         std::deque<Job> waiting;
         int inFlight = 0;
         int sleeping = 0;
-        bool runWaits = false;
+        // The run waits until no more than this many writes are handed over and not ended;
+        // -1 while it does not wait.
+        int runWaitsFor = -1;
         bool cancelled = false;
         bool stop = false;
     };
