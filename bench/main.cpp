@@ -177,6 +177,32 @@ void untilIdle()
     loop.exec();
 }
 
+// Counts the paints a widget gets, for waiting until what a user looks at has been painted.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QObject *parent = nullptr) : QObject(parent) {}
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Until `widget` has been painted at least `paints` times since `count` was installed, then idle.
+void untilPainted(const PaintCount &count, int paints)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (count.paints < paints && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    untilIdle();
+}
+
 void clickCenter(QWidget *w)
 {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
@@ -238,15 +264,21 @@ int windowProcess(int argc, char **argv, const QString &prefix)
             // A new window each time: it fills its list when it is made.
             delete w.detailsWindow;
             untilIdle();
+            // As a user waits: from the click to the list painted in its window and the window
+            // idle; the details window is made by the click, so its view is watched from the
+            // moment it exists.
+            PaintCount painted;
             t = ms([&] {
                 clickCenter(detailsButton);
-                untilIdle();
+                w.detailsWindow->detailsView->viewport()->installEventFilter(&painted);
+                untilPainted(painted, 1);
             });
             QHeaderView *header = w.detailsWindow->detailsView->header();
             const int x = header->sectionViewportPosition(header->logicalIndex(2)) + 5;
+            const int before = painted.paints;
             extra = ms([&] {
                 QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-                untilIdle();
+                untilPainted(painted, before + 1);
             });
         } else if (command == "save") {
             if (w.detailsWindow)
@@ -477,7 +509,7 @@ int main(int argc, char **argv)
         std::printf("%-44s %9s %9s %9s %7s  %s\n", "operation", "ms", "raw ms", "baseline", "ratio", "target");
         row("start-up, exec to window shown / read+stat", f.startUp, f.startUpRaw, empty.startUp, 2.5, "<= 2.5 x + baseline");
         row("Heute, click to idle / read+stat", f.heute, f.heuteRaw, 0, 2.0, "<= 2 x");
-        row("details fill + sort, clicks to idle / r+s", f.details, f.detailsRaw, 0, 2.0, "<= 2 x");
+        row("details fill + sort, clicks to painted / r+s", f.details, f.detailsRaw, 0, 2.0, "<= 2 x");
         row("save run, key to queue (no animation) / writes", f.save - f.saveAnimation, f.saveRawWrites, 0,
             n <= 10000 ? 1.5 : 0, n <= 10000 ? "<= 1.5 x" : "");
         row("save run, key to queue (no animation) / job", f.save - f.saveAnimation, f.saveRawJob, 0,
