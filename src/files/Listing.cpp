@@ -123,14 +123,17 @@ QStringList listFiles(const QString &folder, const QString &patterns, bool inclu
     const QString host = DriveMap::toHost(folder, nullptr, reads);
     if (host.isEmpty())
         return {};
-    if (!reads)
+    std::optional<ListedFolder> listed;
+    if (reads)
+        listed = reads->takeListed(host, patterns, includeHidden);
+    // A run that holds the folder's names already needs none collected again.
+    if (!listed && (!reads || reads->knows(host)))
         return listInto(host, patterns, includeHidden, hostNames);
-    std::optional<ListedFolder> listed = reads->takeListed(host, patterns, includeHidden);
     if (!listed) {
         listed = HostAccess::listHostFolder(host, patterns, includeHidden);
         // The same read answers the run's later questions about the folder (such as whether the
         // queue is there in another spelling).
-        if (listed->everyNameRead && !reads->knows(host))
+        if (listed->everyNameRead)
             reads->putNames(host, std::move(listed->everyName));
     }
     if (hostNames)

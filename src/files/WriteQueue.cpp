@@ -24,7 +24,6 @@ WriteQueue::WriteQueue(int folderFd) : m_shared(std::make_shared<Shared>())
                     const bool ok = !HostAccess::faulty(Fs::Op::Write, job.path) &&
                                     HostAccess::writeWholeAt(folderFd, job.host, job.bytes);
                     outcome = ok ? Written : Failed;
-                    job = Job{{}, {}, {}, std::move(job.outcome)};
                     lock.lock();
                 }
                 job.outcome->store(outcome);

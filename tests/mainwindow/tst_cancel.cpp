@@ -69,6 +69,19 @@ void postRelease(QWidget *target, const QString &input)
     post(target, input, false);
 }
 
+// The window on `models` models changed today, shown, with a queue of one job waiting.
+MainWindow &startShown(MainFixture &f, int models)
+{
+    for (int i = 0; i < models; ++i)
+        f.model(QStringLiteral("m%1.mdl").arg(i), 0);
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), waitingQueue);
+    MainWindow &w = f.start();
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        qFatal("the window was not shown");
+    return w;
+}
+
 } // namespace
 
 void TestCancel::runStopsPromptly_data()
@@ -89,12 +102,7 @@ void TestCancel::runStopsPromptly()
     QFETCH(QString, input);
     QFETCH(int, models);
     MainFixture f;
-    for (int i = 0; i < models; ++i)
-        f.model(QStringLiteral("m%1.mdl").arg(i), 0);
-    f.p.write(QStringLiteral("c/topas/batch/batch.que"), waitingQueue);
-    MainWindow &w = f.start();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MainWindow &w = startShown(f, models);
     EventInputProbe probe;
     InputProbe::setInstance(&probe);
     auto *button = w.findChild<QPushButton *>(QStringLiteral("Command5"));
@@ -160,12 +168,7 @@ void TestCancel::cancellingInputIsUsedUp()
     QFETCH(QString, control);
     QFETCH(QString, input);
     MainFixture f;
-    for (int i = 0; i < 10; ++i)
-        f.model(QStringLiteral("m%1.mdl").arg(i), 0);
-    f.p.write(QStringLiteral("c/topas/batch/batch.que"), waitingQueue);
-    MainWindow &w = f.start();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MainWindow &w = startShown(f, 10);
     EventInputProbe probe;
     InputProbe::setInstance(&probe);
     auto *target = w.findChild<QWidget *>(control);
