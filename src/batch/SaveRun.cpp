@@ -65,6 +65,14 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
             },
             wait);
     };
+    const auto pressed = [&probe] { return probe.inputPending(); };
+    // The files in work are finished; those handed over and not started are not written, as if
+    // the run had written one by one.
+    const auto cancelRun = [&] {
+        sets.cancelWrites();
+        takeWritten(true);
+        r.cancelled = true;
+    };
     int shown = -1;
     if (n > 0 && progress) {
         shown = SetNames::progressPercent(0, n);
@@ -73,11 +81,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     for (int i = 0; i < n; ++i) {
         if (in.isSelected(i)) {
             if (probe.inputPending()) {
-                // The files in work are finished; those handed over and not started are not
-                // written, as if the run had written one by one.
-                sets.cancelWrites();
-                takeWritten(true);
-                r.cancelled = true;
+                cancelRun();
                 return r;
             }
             const QString &entry = in.entries[i];
@@ -111,10 +115,8 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                     const QByteArray bytes = SetFile::bytes(names, in.options, locale, clock.now());
                     // On a slow share the loop waits here for a write to end: it keeps looking
                     // at the input meanwhile, and a cancel starts nothing more.
-                    if (!sets.waitForRoom([&probe] { return probe.inputPending(); })) {
-                        sets.cancelWrites();
-                        takeWritten(true);
-                        r.cancelled = true;
+                    if (!sets.waitForRoom(pressed)) {
+                        cancelRun();
                         return r;
                     }
                     writing.push_back({queueLine, setFile});
@@ -130,13 +132,11 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
         }
     }
     // The last files are waited for as the others were, looking at the input.
-    if (!sets.waitForWrites([&probe] { return probe.inputPending(); })) {
-        sets.cancelWrites();
-        r.cancelled = true;
+    if (!sets.waitForWrites(pressed)) {
+        cancelRun();
+        return r;
     }
     takeWritten(true);
-    if (r.cancelled)
-        return r;
     // A press while the last files were written still cancels: nothing is queued.
     if (n > 0 && !in.dryRun && probe.inputPendingNow())
         r.cancelled = true;
