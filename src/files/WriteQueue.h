@@ -54,6 +54,9 @@ private:
         std::condition_variable ended; // the run: a write has ended
         std::deque<Job> waiting;
         int inFlight = 0;
+        // Copies of the counts for a look without the lock.
+        std::atomic<int> inFlightNow{0};
+        std::atomic<int> waitingNow{0};
         int sleeping = 0;
         // The run waits until no more than this many writes are handed over and not ended;
         // -1 while it does not wait.

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 void MainWindow::saveJobs()
 {
@@ -58,7 +59,11 @@ void MainWindow::saveJobs()
     batchPane->select(q.newStart, shownLength - q.newStart);
     showQueueStatus();
     // The set list is read once, for the queue file it then shows, and counted there.
-    queueFilesBox->setChecked(true);
+    {
+        // Checked here without its signal: the folder is listed once, below.
+        const QSignalBlocker quiet(queueFilesBox);
+        queueFilesBox->setChecked(true);
+    }
     setListTypeToggled(queueFilesBox);
 
     const QStringList problems = SaveStep::problems(r, q.outcome, q.wholeQueueShown, in.batchFolder);

@@ -56,8 +56,9 @@ void MainWindow::setListTypeToggled(QCheckBox *box)
                                                                              : QStringLiteral("*.que"));
     } else if (std::none_of(boxes.begin(), boxes.end(), [](QCheckBox *b) { return b->isChecked(); })) {
         setList->setPattern(QStringLiteral("*.*"));
+    } else {
+        setList->refresh();
     }
-    setList->refresh();
     setCountLabel->setText(QString::number(setList->listCount()));
 }
 
