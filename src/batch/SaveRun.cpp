@@ -42,25 +42,52 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
         }
         return suffix;
     };
+    // The n-th name the set file of a stem may take that this run does not see taken.
+    const auto freeStem = [&](const QString &stem, int &n) -> QString {
+        for (;; ++n) {
+            const QString candidate = SetNames::candidateStem(stem, n == 0 ? QString() : suffixNow(), n);
+            if (!sets.exists(candidate + QStringLiteral(".set")) && !planned.contains(candidate))
+                return candidate;
+        }
+    };
+    const auto queueLineOf = [&](const SetFile::Names &names) -> QString {
+        return in.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
+    };
     // The set files are written behind the loop (see writeLater); what became of each is
-    // taken in order, with the queue line and set file name kept for it until then.
+    // taken in order, with what it was made of kept until then.
     struct Written {
-        QString queueLine;
-        QString setFile;
+        SetFile::Names names;
+        int n = 0; // which of the stem's candidate names it has
     };
     std::deque<Written> writing;
+    // Another writer (a second run, the command line) may have created the name meanwhile: the
+    // set file is created under the next free name, never over the other's file, and only a
+    // file this run created is queued, once.
+    const auto writeUnderAnotherName = [&](Written &w) {
+        for (int tries = 0; tries < 1000; ++tries) {
+            ++w.n;
+            w.names.setStem = freeStem(w.names.modelStem, w.n);
+            const Fs::Created c = sets.write(w.names.setStem + QStringLiteral(".set"),
+                                             SetFile::bytes(w.names, in.options, locale, clock.now()));
+            if (c != Fs::Created::Exists)
+                return c;
+        }
+        return Fs::Created::Failed;
+    };
     const auto takeWritten = [&](bool wait) {
         sets.collectWritten(
-            [&](bool ok) {
-                const Written w = std::move(writing.front());
+            [&](Fs::Created created) {
+                Written w = std::move(writing.front());
                 writing.pop_front();
-                if (ok) {
-                    r.newLines += w.queueLine;
+                if (created == Fs::Created::Exists)
+                    created = writeUnderAnotherName(w);
+                if (created == Fs::Created::Written) {
+                    r.newLines += queueLineOf(w.names);
                     ++r.count;
                     ++r.written;
                 } else {
                     // Topas would stop on a queued set file that is not there.
-                    r.failed.append(w.setFile);
+                    r.failed.append(w.names.setStem + QStringLiteral(".set"));
                 }
             },
             wait);
@@ -97,10 +124,9 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                 names.pictureStem = stem;
                 if (pictures.exists(stem + QStringLiteral(".tga")))
                     names.pictureStem += suffixNow();
-                names.setStem = stem;
-                if (sets.exists(stem + QStringLiteral(".set")) || planned.contains(stem))
-                    names.setStem += suffixNow();
-                const QString queueLine = in.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
+                int candidate = 0;
+                names.setStem = freeStem(stem, candidate);
+                const QString queueLine = queueLineOf(names);
                 if (in.dryRun) {
                     // What a real run would have created by now.
                     planned.insert(names.setStem);
@@ -119,7 +145,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                         cancelRun();
                         return r;
                     }
-                    writing.push_back({queueLine, setFile});
+                    writing.push_back({names, candidate});
                     sets.writeLater(setFile, bytes);
                     takeWritten(false);
                 }

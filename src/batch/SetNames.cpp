@@ -94,6 +94,15 @@ QString dateSuffix(const QDateTime &t)
     return out;
 }
 
+QString candidateStem(const QString &stem, const QString &suffix, int n)
+{
+    if (n == 0)
+        return stem;
+    if (n == 1)
+        return stem + suffix;
+    return stem + suffix + QLatin1Char('_') + QString::number(n);
+}
+
 QString shortWeekday(const QLocale &locale, const QDate &d)
 {
     QString name = locale.dayName(d.dayOfWeek(), QLocale::ShortFormat);
@@ -168,7 +177,8 @@ namespace
 {
 
 // Windows opens a device, not a file, for these names, with any extension ("con.set",
-// "NUL.txt.set"); Topas would hang on such a set file.
+// "NUL.txt.set"); Topas would hang on such a set file. Windows counts the superscript digits
+// one to three (which Windows-1252 carries) as the digits for COM and LPT too.
 bool isDeviceName(QStringView stem)
 {
     QStringView base = stem.left(stem.indexOf(QLatin1Char('.')));
@@ -179,7 +189,8 @@ bool isDeviceName(QStringView stem)
             return true;
     return base.size() == 4 &&
            (base.startsWith(QLatin1String("com")) || base.startsWith(QLatin1String("lpt"))) &&
-           base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
+           ((base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9')) ||
+            QStringView(u"\u00b9\u00b2\u00b3").contains(base[3]));
 }
 
 } // namespace

@@ -20,6 +20,10 @@ void appendSetName(QString &out, const QString &entry);
 
 // "[2005-02-13 21.48.05]"
 QString dateSuffix(const QDateTime &t);
+// The n-th name a set file of `stem` may take: the stem itself, then the stem with the date
+// suffix, and from the third on the suffix and a number ("stuhl[2005-02-13 21.48.05]_3"), for
+// runs and writers that save one model more than once within a second.
+QString candidateStem(const QString &stem, const QString &suffix, int n);
 
 // The locale's short weekday name without a trailing period ("So", not "So.").
 QString shortWeekday(const QLocale &locale, const QDate &d);

@@ -140,10 +140,7 @@ QStringList read(SharedState &s)
         return {};
     }
     const TextLines::SettingsFile file = TextLines::readSettingsFile(filePath());
-    QStringList notes;
-    if (file.skippedLines > 0)
-        notes << QStringLiteral("BatchOrdner_Optionen.txt: %1 zu lange Zeile(n) übersprungen")
-                     .arg(file.skippedLines);
+    const QStringList notes = TextLines::leftOutNotes(QStringLiteral("BatchOrdner_Optionen.txt"), file);
     const QStringList &lines = file.lines;
     if (lines.size() >= 5 && lines[4] == ownFormMark()) {
         applyByPosition(s, lines.mid(0, 4));

@@ -73,24 +73,10 @@ QStringList read(SharedState &s)
         Fs::createFolder(folder);
     const TextLines::SettingsFile file =
         TextLines::readSettingsFile(folder + QStringLiteral("Batch_Optionen.ini"));
-    int refused = 0;
-    for (const QString &line : file.lines) {
-        // A control character (NUL, ESC, VT ...) would be copied into every set file.
-        if (std::any_of(line.begin(), line.end(),
-                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
-            ++refused;
-            continue;
-        }
+    for (const QString &line : file.lines)
         applyLine(s, line);
-    }
     applyDefaultOptions(s);
-    QStringList notes;
-    if (file.skippedLines > 0)
-        notes
-            << QStringLiteral("Batch_Optionen.ini: %1 zu lange Zeile(n) übersprungen").arg(file.skippedLines);
-    if (refused > 0)
-        notes << QStringLiteral("Batch_Optionen.ini: %1 Zeile(n) mit Steuerzeichen verworfen").arg(refused);
-    return notes;
+    return TextLines::leftOutNotes(QStringLiteral("Batch_Optionen.ini"), file);
 }
 
 QByteArray bytes(const SharedState &s)

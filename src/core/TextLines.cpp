@@ -3,6 +3,8 @@
 #include "files/FileSystem.h"
 #include "core/Win1252.h"
 
+#include <algorithm>
+
 namespace TextLines {
 
 QStringList split(const QByteArray &bytes)
@@ -56,9 +58,35 @@ SettingsFile readSettingsFile(const QString &path)
         if (file.lines[i].size() > maxLine || cut) {
             file.lines[i].clear();
             ++file.skippedLines;
+        } else if (hasControlCharacter(file.lines[i])) {
+            file.lines[i].clear();
+            file.refusedLines.append(int(i) + 1);
         }
     }
     return file;
+}
+
+QStringList leftOutNotes(const QString &fileName, const SettingsFile &file)
+{
+    QStringList notes;
+    if (file.skippedLines > 0)
+        notes << fileName + QStringLiteral(": %1 zu lange Zeile(n) übersprungen").arg(file.skippedLines);
+    if (!file.refusedLines.isEmpty()) {
+        QStringList numbers;
+        for (int n : file.refusedLines)
+            numbers << QString::number(n);
+        notes << fileName + (numbers.size() == 1 ? QStringLiteral(": Zeile ") : QStringLiteral(": Zeilen ")) +
+                     numbers.join(QStringLiteral(", ")) + QStringLiteral(" mit Steuerzeichen verworfen");
+    }
+    return notes;
+}
+
+bool hasControlCharacter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);
+    });
 }
 
 } // namespace TextLines

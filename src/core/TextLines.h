@@ -17,12 +17,19 @@ QByteArray join(const QStringList &lines);
 // The lines of a small settings file. A leading UTF-8 byte-order mark (left by an editor) is
 // dropped; a line longer than any setting can be, and whatever lies beyond the first megabyte,
 // is left out but keeps its place as an empty line, so that lines read by position stay put.
+// So is a line with a control character or a byte that Windows-1252 leaves undefined: it
+// would reach every set file (a folder name, an option) as it is.
 struct SettingsFile {
     bool found = false;
     QStringList lines;
     int skippedLines = 0;
+    QList<int> refusedLines; // counted from 1
 };
 SettingsFile readSettingsFile(const QString &path);
+// What the message line says of the lines the file had to leave out, naming the file.
+QStringList leftOutNotes(const QString &fileName, const SettingsFile &file);
+// A control character, or what an undefined byte of Windows-1252 decodes to.
+bool hasControlCharacter(QStringView text);
 
 } // namespace TextLines
 

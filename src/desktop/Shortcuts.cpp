@@ -2,6 +2,7 @@
 
 #include "ShellFolders.h"
 #include "core/AppInfo.h"
+#include "files/DriveMap.h"
 #include "files/FileSystem.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,14 @@ QString execArgument(const QString &path)
     return quoted;
 }
 
+// The drive c: the program shows comes from the Wine prefix it runs with: the entry starts it
+// with that same prefix, whatever the desktop's own environment holds.
+QString execLine(const QString &executable)
+{
+    return QStringLiteral("env ") + execArgument(QStringLiteral("WINEPREFIX=") + DriveMap::prefix()) +
+           QLatin1Char(' ') + execArgument(executable);
+}
+
 } // namespace
 
 QString desktopLink()
@@ -95,7 +104,7 @@ QByteArray desktopEntry(const QString &executable)
                          QStringLiteral("\n"
                                         "Comment=Batch-Aufträge für Topas vorbereiten\n"
                                         "Exec=") +
-                         entryValue(execArgument(executable)) + QStringLiteral("\nPath=") +
+                         entryValue(execLine(executable)) + QStringLiteral("\nPath=") +
                          entryValue(QFileInfo(executable).absolutePath()) +
                          QStringLiteral("\n"
                                         "Icon=applications-graphics\n"
@@ -114,7 +123,7 @@ bool create(const QString &linkPath)
 #else
     // The autostart and applications folders are made on demand by every freedesktop program;
     // a desktop that does not exist is not.
-    if (!Fs::folderExists(folder) && (linkPath == desktopLink() || !Fs::createFolder(folder)))
+    if (!Fs::folderExists(folder) && (linkPath == desktopLink() || !Fs::createFolders(folder)))
         return false;
     return Fs::writeFileAtomic(linkPath, desktopEntry(QCoreApplication::applicationFilePath()));
 #endif

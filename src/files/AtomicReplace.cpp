@@ -4,7 +4,7 @@
 #include "DriveMap.h"
 #include "HostAccess.h"
 
-#include <QLockFile>
+#include "QueueLock.h"
 
 namespace
 {
@@ -104,13 +104,9 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
     const QString host = DriveMap::toHost(path);
     if (host.isEmpty())
         return r;
-    QLockFile lock(host + QStringLiteral(".lock"));
-    // A lock older than this belongs to a writer that hangs; one of a dead process is taken
-    // over at once.
-    lock.setStaleLockTime(5 * 60 * 1000);
-    if (!lock.tryLock(lockWaitMs)) {
-        r.status =
-            lock.error() == QLockFile::LockFailedError ? AppendStatus::Locked : AppendStatus::WriteFailed;
+    const QueueLock lock(host + QStringLiteral(".lock"), lockWaitMs);
+    if (lock.status() != QueueLock::Status::Held) {
+        r.status = lock.status() == QueueLock::Status::Busy ? AppendStatus::Locked : AppendStatus::WriteFailed;
         return r;
     }
     for (int attempt = 0; attempt < 50; ++attempt) {

@@ -45,6 +45,12 @@ bool createFolder(const QString &path)
     return !host.isEmpty() && QDir().mkdir(host);
 }
 
+bool createFolders(const QString &path)
+{
+    const QString host = DriveMap::toHost(path);
+    return !host.isEmpty() && QDir().mkpath(host);
+}
+
 ReadResult readAll(const QString &path, qint64 maxBytes, FolderReads *reads)
 {
     ReadResult r;
@@ -110,27 +116,27 @@ ReadStatus readHeadInChunks(const QString &path, qint64 maxBytes, bool *truncate
     return f.error() == QFileDevice::NoError ? ReadStatus::Ok : ReadStatus::Unreadable;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+Created createFile(const QString &path, const QByteArray &bytes)
 {
     const QString host = DriveMap::toHost(path);
     if (host.isEmpty())
-        return false;
+        return Created::Failed;
     if (HostAccess::faulty(Op::Write, path))
-        return false;
+        return Created::Failed;
 #ifdef Q_OS_UNIX
     return HostAccess::writeWholeAt(AT_FDCWD, QFile::encodeName(host), bytes);
 #else
-    if (QFileInfo(host).isSymLink())
-        return false;
     QFile f(host);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    // Created new or not at all (the system's exclusive create): a link or a file of that name
+    // is left as it is.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QFileInfo::exists(host) || QFileInfo(host).isSymLink() ? Created::Exists : Created::Failed;
     bool ok = f.write(bytes) == bytes.size() && f.flush();
     f.close();
     ok = ok && f.error() == QFileDevice::NoError;
     if (!ok)
         f.remove();
-    return ok;
+    return ok ? Created::Written : Created::Failed;
 #endif
 }
 

@@ -22,6 +22,8 @@ bool fileExists(const QString &path, FolderReads *reads = nullptr);
 // A folder path with or without its final "\".
 bool folderExists(const QString &path, FolderReads *reads = nullptr);
 bool createFolder(const QString &path);
+// The folder with every folder above it that is missing.
+bool createFolders(const QString &path);
 
 enum class ReadStatus { Ok, Missing, Unreadable, TooLarge };
 struct ReadResult {
@@ -38,9 +40,12 @@ ReadResult readHead(const QString &path, qint64 maxBytes, bool *truncated, Folde
 ReadStatus readHeadInChunks(const QString &path, qint64 maxBytes, bool *truncated,
                             const std::function<void(QByteArrayView)> &chunk, FolderReads *reads = nullptr);
 
-// Creates or overwrites the file in place. An existing link of that name is refused, not
-// followed; a file that could not be written whole is removed again.
-bool writeFile(const QString &path, const QByteArray &bytes);
+// What became of a file to be created new.
+enum class Created { Written, Exists, Failed };
+// Creates the file new and writes it whole: never over a file (or a link, or a folder) of that
+// name, which another writer may have made a moment ago: Exists. A file that could not be
+// written whole is removed again.
+Created createFile(const QString &path, const QByteArray &bytes);
 // Replaces the file as a whole: the new text goes into a temporary file beside it, which
 // replaces the file only once every byte is known to be on the disk. A failed or interrupted
 // write (a full disk, say) leaves the old file untouched.
@@ -56,8 +61,8 @@ struct AppendResult {
 // CR LF between when the old content does not end a line. The old content is copied piece by
 // piece, so a file of any size costs little memory. An old file that cannot be read is left
 // as it is (Unreadable): writing the tail alone would lose it.
-// Several writers share the file: each takes the lock file `path` + ".lock" (a lock left by a
-// process that died is taken over; after lockWaitMs the append gives up: Locked). A writer
+// Several writers share the file: each holds a QueueLock on `path` + ".lock" (the system lets
+// go the lock of a writer that died; after lockWaitMs the append gives up: Locked). A writer
 // that takes no lock (Topas removing the lines it has done) is noticed when the file changed
 // between the copy and the replace: the copy is then made again from the new content.
 AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs = 10000);

@@ -97,23 +97,22 @@ bool FolderFiles::exists(const QString &name)
 #endif
 }
 
-bool FolderFiles::write(const QString &name, const QByteArray &bytes)
+Created FolderFiles::write(const QString &name, const QByteArray &bytes)
 {
     if (m_fd < 0)
-        return writeFile(m_folder + name, bytes);
+        return createFile(m_folder + name, bytes);
 #ifdef Q_OS_UNIX
     if (HostAccess::faulty(Op::Write, m_folder + name))
-        return false;
+        return Created::Failed;
     const std::optional<Entry> e = find(name);
     const QByteArray host = QFile::encodeName(e ? e->name : name);
-    if (!HostAccess::writeWholeAt(m_fd, host, bytes))
-        return false;
-    // No spelling of the name was there: the new one joins the listing as it was written.
-    if (!e)
+    const Created c = HostAccess::writeWholeAt(m_fd, host, bytes);
+    // No spelling of the name was known: it is there now, written here or by another.
+    if (!e && c != Created::Failed)
         m_listing->names.add(host.constData(), size_t(host.size()), DriveMap::Kind::File);
-    return true;
+    return c;
 #else
-    return false;
+    return Created::Failed;
 #endif
 }
 
@@ -170,21 +169,27 @@ void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
     m_handedOver.push_back(std::move(handed));
 }
 
-void FolderFiles::collectWritten(const std::function<void(bool written)> &ended, bool wait)
+void FolderFiles::collectWritten(const std::function<void(Created)> &ended, bool wait)
 {
     if (wait && m_queue)
         m_queue->waitForAll();
     while (!m_handedOver.empty()) {
         HandedOver &h = m_handedOver.front();
-        const int outcome = h.outcome ? h.outcome->load() : h.doneHere ? WriteQueue::Written : WriteQueue::Failed;
+        const int outcome = h.outcome                            ? h.outcome->load()
+                            : h.doneHere == Created::Written ? WriteQueue::Written
+                            : h.doneHere == Created::Exists  ? WriteQueue::Exists
+                                                             : WriteQueue::Failed;
         if (outcome == WriteQueue::Open)
             break;
-        if (outcome != WriteQueue::Written && h.added)
+        // A name another writer took meanwhile stays taken.
+        if ((outcome == WriteQueue::Failed || outcome == WriteQueue::NotStarted) && h.added)
             m_listing->names.remove(QFile::decodeName(h.host));
         m_handedOver.pop_front();
         // A write dropped by a cancel never began: it has neither worked nor failed.
         if (ended && outcome != WriteQueue::NotStarted)
-            ended(outcome == WriteQueue::Written);
+            ended(outcome == WriteQueue::Written  ? Created::Written
+                  : outcome == WriteQueue::Exists ? Created::Exists
+                                                  : Created::Failed);
     }
 }
 

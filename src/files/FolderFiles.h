@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriveMap.h"
+#include "FileSystem.h"
 #include "NameIndex.h"
 #include "WriteQueue.h"
 #include "core/Background.h"
@@ -36,8 +37,8 @@ public:
 
     // As fileExists(folder + name).
     bool exists(const QString &name);
-    // As writeFile(folder + name, bytes).
-    bool write(const QString &name, const QByteArray &bytes);
+    // As createFile(folder + name, bytes).
+    Created write(const QString &name, const QByteArray &bytes);
     // As write, done by the worker threads: the system calls of one file cost about what working
     // out the next one costs, and the two overlap on a second core. Waits first while
     // maxInFlight writes are under way. Until the write is said to have failed, the name counts
@@ -52,9 +53,9 @@ public:
     // have ended); those in work are waited for.
     void cancelWrites();
     // Says for each write handed over and ended since the last call, in the order handed over
-    // (a later write that ended first waits for the earlier ones), whether it worked; with
+    // (a later write that ended first waits for the earlier ones), what became of it; with
     // `wait` it first waits until every write handed over has ended.
-    void collectWritten(const std::function<void(bool written)> &ended, bool wait);
+    void collectWritten(const std::function<void(Created)> &ended, bool wait);
     // Starts reading the folder's names on the worker thread, for the first question to take:
     // two folders that a run needs are then read side by side.
     void readAhead();
@@ -68,7 +69,7 @@ private:
     struct HandedOver {
         QByteArray host;
         bool added = false;     // the name joined the listing when it was handed over
-        bool doneHere = false;  // written on this thread (no worker was used): the outcome
+        Created doneHere = Created::Failed; // written on this thread (no worker was used)
         std::shared_ptr<std::atomic<int>> outcome; // the worker's, where one writes it
     };
     QString m_folder;

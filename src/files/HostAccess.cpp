@@ -74,12 +74,11 @@ Version versionOf(const QString &host)
 }
 
 #ifdef Q_OS_UNIX
-bool writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes)
+Fs::Created writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes)
 {
-    const int fd =
-        ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
+        return errno == EEXIST ? Fs::Created::Exists : Fs::Created::Failed;
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     bool ok = true;
@@ -95,9 +94,10 @@ bool writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes)
         left -= n;
     }
     ok = ::close(fd) == 0 && ok;
+    // Created here (exclusively), so the name is this run's own to remove.
     if (!ok)
         ::unlinkat(dirFd, name.constData(), 0);
-    return ok;
+    return ok ? Fs::Created::Written : Fs::Created::Failed;
 }
 #endif
 

@@ -25,11 +25,11 @@ struct Version {
 Version versionOf(const QString &host);
 
 #ifdef Q_OS_UNIX
-// Creates or overwrites a file relative to an open folder (AT_FDCWD for none): open, write and
-// close, nothing more, since thousands of set files are written in one run. A link at that name
-// could point anywhere: refused like a file that cannot be written. An incomplete file (a full
-// disk) is removed: it would look like a job and make later runs avoid its name.
-bool writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes);
+// Creates a file new relative to an open folder (AT_FDCWD for none): open, write and close,
+// nothing more, since thousands of set files are written in one run. Whatever has that name
+// already (a file, a link that could point anywhere) is left alone: Exists. An incomplete file
+// (a full disk) is removed: it would look like a job and make later runs avoid its name.
+Fs::Created writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes);
 #endif
 
 // The tests' fault hook, asked on the thread that does the access.

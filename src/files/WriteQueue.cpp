@@ -50,9 +50,10 @@ WriteQueue::WriteQueue(int folderFd) : m_shared(std::make_shared<Shared>())
                 int outcome = NotStarted;
                 if (!shared->cancelled) {
                     lock.unlock();
-                    const bool ok = !HostAccess::faulty(Fs::Op::Write, job.path) &&
-                                    HostAccess::writeWholeAt(folderFd, job.host, job.bytes);
-                    outcome = ok ? Written : Failed;
+                    const Fs::Created c = HostAccess::faulty(Fs::Op::Write, job.path)
+                                              ? Fs::Created::Failed
+                                              : HostAccess::writeWholeAt(folderFd, job.host, job.bytes);
+                    outcome = c == Fs::Created::Written ? Written : c == Fs::Created::Exists ? Exists : Failed;
                     lock.lock();
                 }
                 job.outcome->store(outcome);

@@ -19,7 +19,7 @@
 class WriteQueue
 {
 public:
-    enum Outcome : int { Open, Written, Failed, NotStarted };
+    enum Outcome : int { Open, Written, Exists, Failed, NotStarted };
     static constexpr int maxInFlight = 4;
 
     // Writes into the open folder `folderFd`, which the caller keeps open until this is gone.

@@ -30,7 +30,8 @@ InfoDialog::InfoDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Dialog2"));
     setWindowTitle(QStringLiteral("Info"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A fixed dialog: a title and a close button, nothing to minimize or maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twips(5160), twips(6135));
 

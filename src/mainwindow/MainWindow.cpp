@@ -11,6 +11,7 @@
 #include "files/DriveMap.h"
 #include "files/FolderReads.h"
 #include "widgets/FileListBox.h"
+#include "widgets/LabelFit.h"
 #include "seams/InputProbe.h"
 #include "seams/Prompter.h"
 #include "widgets/LinePane.h"
@@ -79,7 +80,7 @@ void MainWindow::showFolders()
     picturesFolderLabel->setToolTip(QStringLiteral("Gerenderte Bilder nach ") + state.picturesFolder);
     setStatus(picturesFolderLabel->toolTip());
     addToStatus(m_folderNotes);
-    modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
+    showModelCount();
     setCountLabel->setText(QString::number(setList->listCount()));
     showQueueStatus(&reads);
     watchBatchFolder(&reads);
@@ -118,6 +119,20 @@ void MainWindow::selectModels(const std::vector<int> &entries)
 void MainWindow::setStatus(const QString &text)
 {
     messagePanel->setText(text);
+    // A message longer than its panel (a list of skipped models) is readable in full here.
+    messagePanel->setToolTip(text);
+}
+
+void MainWindow::showModelCount()
+{
+    modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
+    LabelFit::fit(modelCountLabel, font().pointSizeF());
+}
+
+void MainWindow::showBatchCount(const QString &text)
+{
+    batchCountLabel->setText(text);
+    LabelFit::fit(batchCountLabel, font().pointSizeF());
 }
 
 void MainWindow::addToStatus(const QStringList &notes)
@@ -230,6 +245,16 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         deleteSelectedSetFile();
         return true;
+    }
+    if (watched == setList && event->type() == QEvent::KeyPress) {
+        // Enter opens the current entry as a click on it does: a keyboard user can read and
+        // correct a set file too.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
+            setList->currentIndex().isValid()) {
+            setListReleased(Qt::LeftButton);
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
         // F1 is released in the main window whichever control has the focus.

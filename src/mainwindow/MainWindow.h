@@ -213,6 +213,13 @@ private:
     FolderDialog *loadFolderDialog();
     void updateClock();
     void setSetPaneText(const QString &text);
+    // The counts under the model list and the batch pane, in a smaller face where the number
+    // is longer than their place.
+    void showModelCount();
+    void showBatchCount(const QString &text);
+    // After the window itself changed the batch folder: the queue's label, the set list's count
+    // and a shown status say so at once, and following the queue starts from there.
+    void showOwnQueueChange();
     // Says in the status line and a message box that `what` (at `path`) did not start.
     void reportFailedStart(const QString &what, const QString &path, const Launcher::Failure &failure);
     // Selects the models whose change date `take` accepts (by days before today), lists their

@@ -49,7 +49,7 @@ void MainWindow::saveJobs()
     InputProbe::instance().loopEnded();
     WaitCursor wait;
     previewButton->setText(QStringLiteral("Vorschau"));
-    batchCountLabel->setText(QStringLiteral("+ ") + QString::number(r.count));
+    showBatchCount(QStringLiteral("+ ") + QString::number(r.count));
     batchPane->setVisible(true);
     QueueAppend q = QueueAppend::append(in.batchFolder, r.newLines);
     // The pane keeps the only copy of what it shows (with a hundred thousand lines, megabytes).
@@ -101,7 +101,7 @@ void MainWindow::showPreview()
     }
     batchPane->setText(std::move(lines));
     showQueueStatus();
-    batchCountLabel->setText(QString::number(count));
+    showBatchCount(QString::number(count));
 }
 
 void MainWindow::markQueueFile()

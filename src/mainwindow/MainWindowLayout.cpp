@@ -162,8 +162,10 @@ void MainWindow::createModelsFrame(QWidget *client)
     chooseFolderButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     criterionEdit = make<QLineEdit>(modelsFrame, 135, 6525, 1125, 315);
     criterionEdit->setObjectName(QStringLiteral("Text2"));
+    // As wide as the free room beside the criterion box: a count of ten million models is still
+    // read whole.
     modelCountLabel =
-        label(modelsFrame, QStringLiteral("0"), QStringLiteral("Dateien"), 2070, 6525, 1035, 255);
+        label(modelsFrame, QStringLiteral("0"), QStringLiteral("Dateien"), 1305, 6525, 1800, 255);
     modelCountLabel->setObjectName(QStringLiteral("Label3"));
     modelCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     detailsButton = button(modelsFrame, QStringLiteral("De&tails"), QStringLiteral("im neuen Fenster"), 2385,

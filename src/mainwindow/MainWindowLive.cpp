@@ -6,6 +6,7 @@
 #include "widgets/FileListBox.h"
 #include "files/FileSystem.h"
 #include "files/FolderReads.h"
+#include "widgets/LabelFit.h"
 #include "seams/InputProbe.h"
 #include "widgets/LinePane.h"
 #include "files/NameWatch.h"
@@ -81,11 +82,7 @@ bool MainWindow::showQueueLabel(FolderReads *reads)
     queueStatusLabel->setText(text);
     queueStatusLabel->setToolTip(text);
     // The count makes the text longer than its place: a smaller face keeps it whole.
-    QFont f = queueStatusLabel->font();
-    f.setPointSizeF(9.75);
-    while (f.pointSizeF() > 6.5 && QFontMetrics(f).horizontalAdvance(text) > queueStatusLabel->width())
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    queueStatusLabel->setFont(f);
+    LabelFit::fit(queueStatusLabel, 9.75, 6.5);
     return present;
 }
 
@@ -120,6 +117,16 @@ void MainWindow::watchBatchFolder(FolderReads *reads)
         m_queueWatcher->addPath(queue);
     m_queueStamp = queueStamp(queuePath(), reads);
     m_queueEntries = queueEntries(queuePath(), reads);
+}
+
+void MainWindow::showOwnQueueChange()
+{
+    FolderReads reads;
+    setCountLabel->setText(QString::number(setList->listCount()));
+    showQueueLabel(&reads);
+    if (m_setPaneShowsQueueStatus && !setPane->document()->isModified())
+        showQueueStatus(&reads);
+    watchBatchFolder(&reads);
 }
 
 void MainWindow::followQueue()
@@ -253,7 +260,7 @@ void MainWindow::dropModels(const QStringList &hostPaths)
     }
     modelList->refresh();
     modelList->selectEntries(chosen);
-    modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
+    showModelCount();
     showPreview();
 }
 
@@ -265,9 +272,16 @@ void MainWindow::dropModelsFolder(const QString &hostPath)
         return;
     }
     const QString folderText = DriveMap::fromHost(fi.absoluteFilePath());
-    if (!modelList->setPath(folderText))
+    if (!modelList->setPath(folderText)) {
+        setStatus(QStringLiteral("Ordner nicht gefunden: ") + folderText);
         return;
+    }
     state.modelsFolder = FolderSettings::asFolder(folderText);
     modelsFolderEdit->setText(state.modelsFolder);
-    modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
+    showModelCount();
+    // An earlier refusal and the earlier choice's preview belong to the folder shown before: the
+    // new folder starts with nothing chosen.
+    setStatus(state.modelsFolder);
+    batchPane->clear();
+    showBatchCount(QStringLiteral("0"));
 }

@@ -53,7 +53,7 @@ void MainWindow::criterionChanged()
 {
     modelList->setPattern(criterionEdit->text() +
                           (modelsOnlyBox->isChecked() ? QStringLiteral("*.mdl") : QStringLiteral("*.*")));
-    modelCountLabel->setText(QString::number(modelList->listCount()) + QStringLiteral(" Dateien"));
+    showModelCount();
 }
 
 int MainWindow::selectByChangeDate(const std::function<bool(int daysAgo)> &take)
@@ -87,7 +87,7 @@ void MainWindow::todayToggled()
     batchPane->setVisible(false);
     const int count = selectByChangeDate(ModelChoice::isToday);
     batchPane->setVisible(true);
-    batchCountLabel->setText(QString::number(count) + QStringLiteral(" von Heute"));
+    showBatchCount(QString::number(count) + QStringLiteral(" von Heute"));
 }
 
 void MainWindow::daysBackToggled()
@@ -101,8 +101,7 @@ void MainWindow::daysBackToggled()
     WaitCursor wait;
     const double days = leadingNumber(daysEdit->text());
     const int count = selectByChangeDate(ModelChoice::withinDays(days));
-    batchCountLabel->setText(QString::number(count) + QStringLiteral(" seit ") + daysEdit->text() +
-                             QStringLiteral(" Tagen"));
+    showBatchCount(QString::number(count) + QStringLiteral(" seit ") + daysEdit->text() + QStringLiteral(" Tagen"));
     batchPane->setVisible(true);
 }
 

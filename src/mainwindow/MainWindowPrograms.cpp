@@ -10,6 +10,7 @@
 #include "seams/Launcher.h"
 #include "seams/Prompter.h"
 #include "seams/SettingsStore.h"
+#include "widgets/OnScreen.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,25 +68,29 @@ namespace
 
 // The toggles decide by the item's mark, not by asking the file system again. A checkable
 // action has already flipped its mark when it is triggered: an unmarked item had its mark.
-void toggleShortcut(const QAction *item, const QString &link)
+// Returns what the message line says when the shortcut could not be made or removed.
+QString toggleShortcut(const QAction *item, const QString &link)
 {
     if (!item->isChecked())
-        Shortcuts::remove(link);
-    else
-        Shortcuts::create(link);
+        return Shortcuts::remove(link) ? QString() : QStringLiteral("Verknüpfung nicht entfernt: ") + link;
+    return Shortcuts::create(link) ? QString() : QStringLiteral("Verknüpfung nicht angelegt: ") + link;
 }
 
 } // namespace
 
 void MainWindow::toggleDesktopIcon()
 {
-    toggleShortcut(desktopIconAction, Shortcuts::desktopLink());
+    const QString failure = toggleShortcut(desktopIconAction, Shortcuts::desktopLink());
+    if (!failure.isEmpty())
+        setStatus(failure);
     refreshShortcutMarks();
 }
 
 void MainWindow::toggleAutostartIcon()
 {
-    toggleShortcut(autostartAction, Shortcuts::autostartLink());
+    const QString failure = toggleShortcut(autostartAction, Shortcuts::autostartLink());
+    if (!failure.isEmpty())
+        setStatus(failure);
     refreshShortcutMarks();
 }
 
@@ -94,7 +99,8 @@ void MainWindow::toggleStartMenuEntry()
     startMenuAction->setChecked(!startMenuAction->isChecked());
     const QString link = Shortcuts::startMenuLink();
     if (Shortcuts::exists(link)) {
-        Shortcuts::remove(link);
+        if (!Shortcuts::remove(link))
+            setStatus(QStringLiteral("Verknüpfung nicht entfernt: ") + link);
         return;
     }
     createStartMenuEntry();
@@ -107,7 +113,8 @@ void MainWindow::createStartMenuEntry()
         Prompter::instance().ask(QStringLiteral("Programm merken.\r\nEintrag in Start-Programme?\r\n"),
                                  AppInfo::productName(), Prompter::Icon::Question, true) != Prompter::Ok)
         return;
-    Shortcuts::create(link);
+    if (!Shortcuts::create(link))
+        setStatus(QStringLiteral("Verknüpfung nicht angelegt: ") + link);
 }
 
 void MainWindow::startTopas()
@@ -197,6 +204,7 @@ void MainWindow::toggleDetailsWindow()
     if (!detailsWindow) {
         detailsWindow = new DetailsWindow(*this, this);
         detailsWindow->load();
+        OnScreen::placeOver(detailsWindow, this);
     }
     detailsWindow->show();
     detailsWindow->raise();

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QTextDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -97,12 +98,22 @@ void MainWindow::setListReleased(Qt::MouseButton button)
 
 void MainWindow::saveSetPane()
 {
-    if (m_setPaneHoldsFile && Fs::fileExists(state.setPaneFile) && !setPane->saveFile(state.setPaneFile)) {
+    if (!m_setPaneHoldsFile) {
+        // Text typed into a pane that did not load the file (a file refused for the pane, or
+        // a status text) is never written over that file: the user hears that it was not.
+        if (setPane->document()->isModified()) {
+            setStatus(QStringLiteral("Nicht gespeichert, die Datei wurde nicht angezeigt: ") + state.setPaneFile);
+            return;
+        }
+    } else if (!Fs::fileExists(state.setPaneFile)) {
+        setStatus(QStringLiteral("Nicht gespeichert, Datei nicht mehr vorhanden: ") + state.setPaneFile);
+        return;
+    } else if (!setPane->saveFile(state.setPaneFile)) {
         setStatus(QStringLiteral("Speichern fehlgeschlagen: ") + state.setPaneFile);
         return;
     }
     setStatus(state.setPaneFile);
-    watchBatchFolder();
+    showOwnQueueChange();
 }
 
 void MainWindow::deleteSelectedSetFile()
@@ -112,7 +123,7 @@ void MainWindow::deleteSelectedSetFile()
         if (flags[i])
             Fs::deleteFile(setList->fullPath(i));
     setList->refresh();
-    watchBatchFolder();
+    showOwnQueueChange();
 }
 
 void MainWindow::deleteAllSetFiles()

@@ -5,9 +5,11 @@
 #include "batch/SetFile.h"
 #include "batch/SetNames.h"
 #include "files/FileSystem.h"
+#include "files/QueueLock.h"
 #include "seams/InputProbe.h"
 
-#include <QLockFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTest>
@@ -76,6 +78,7 @@ private slots:
     void cancelAtFourthOfTen();
     void missingBatchFolderWritesNothing();
     void unwritableSetFileIsNotQueued();
+    void nameTakenByAFolderOrLinkGetsTheNext();
     void unsafeNamesAreSkipped();
     void progressReportsEachChange();
 
@@ -85,7 +88,11 @@ private slots:
     void unreadableQueueIsNotOverwritten();
     void queueChangedMeanwhileIsMergedAgain();
     void queueLockedByAnotherWriter();
-    void staleLockOfADeadProcessIsTakenOver();
+    void leftoverLockFilesDoNotBlock_data();
+    void leftoverLockFilesDoNotBlock();
+    void sameModelSavedThreeTimesWithinASecond();
+    void nameTakenByAnotherWriterMeanwhile_data();
+    void nameTakenByAnotherWriterMeanwhile();
 
 private:
     FixedClock clock{exampleMoment()};
@@ -177,6 +184,10 @@ void TestBatch::safeNames_data()
     QTest::newRow("device with trailing blank") << "prn .mdl" << false;
     QTest::newRow("com1 and lpt9") << "com1.mdl" << false;
     QTest::newRow("lpt9") << "Lpt9.mdl" << false;
+    QTest::newRow("com with superscript one") << QStringLiteral("com\u00b9.mdl") << false;
+    QTest::newRow("lpt with superscript three, capitals") << QStringLiteral("LPT\u00b3.txt.mdl") << false;
+    QTest::newRow("com with superscript two") << QStringLiteral("Com\u00b2.mdl") << false;
+    QTest::newRow("superscript followed by more is a file") << QStringLiteral("com\u00b9x.mdl") << true;
     QTest::newRow("com0 is a file") << "com0.mdl" << true;
     QTest::newRow("longer name") << "console.mdl" << true;
     QTest::newRow("device name inside") << "my_con.mdl" << true;
@@ -289,14 +300,35 @@ void TestBatch::missingBatchFolderWritesNothing()
 void TestBatch::unwritableSetFileIsNotQueued()
 {
     TestPrefix p;
-    // A folder of the set file's name cannot be opened as a file.
-    p.mkdir(QStringLiteral("c/topas/batch/b.set/inner"));
     p.mkdir(QStringLiteral("c/topas/batch"));
+    Fs::setFaultForTests([](Fs::Op op, const QString &path) {
+        return op == Fs::Op::Write && path.endsWith(QLatin1String("\\b.set"));
+    });
     const SaveRun::Result r =
         SaveRun::run(exampleInput({"a.mdl", "b.mdl", "c.mdl"}, {0, 1, 2}), QLocale(), {});
+    Fs::setFaultForTests({});
     QCOMPARE(r.failed, QStringList{"b.set"});
     QCOMPARE(r.count, 2);
     QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\c.SET\r\n"));
+}
+
+void TestBatch::nameTakenByAFolderOrLinkGetsTheNext()
+{
+    TestPrefix p;
+    // Not a file, but the name is taken all the same: nothing of it is replaced or followed.
+    p.mkdir(QStringLiteral("c/topas/batch/b.set/inner"));
+#ifdef Q_OS_UNIX
+    QVERIFY(QFile::link(p.host(QStringLiteral("c/elsewhere.set")), p.host(QStringLiteral("c/topas/batch/c.set"))));
+#endif
+    const SaveRun::Result r = SaveRun::run(exampleInput({"b.mdl", "c.mdl"}, {0, 1}), QLocale(), {});
+    QVERIFY(r.failed.isEmpty());
+    QCOMPARE(r.written, 2);
+#ifdef Q_OS_UNIX
+    QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\b[2005-02-13 21.48.05].SET\r\n"
+                                        "c:\\topas\\batch\\c[2005-02-13 21.48.05].SET\r\n"));
+    QVERIFY(!p.exists(QStringLiteral("c/elsewhere.set")));
+#endif
+    QVERIFY(QFileInfo(p.host(QStringLiteral("c/topas/batch/b.set/inner"))).isDir());
 }
 
 void TestBatch::unsafeNamesAreSkipped()
@@ -403,53 +435,109 @@ void TestBatch::queueChangedMeanwhileIsMergedAgain()
     QCOMPARE(changes, 2);
     // What Topas removed stays removed; nothing is there twice.
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\b.SET\r\nNEW\r\n"));
-    QVERIFY(!p.exists(QStringLiteral("c/topas/batch/batch.que.lock")));
+    // The lock file may stay (removing it would let a waiter lock a file no longer there); it
+    // holds nothing.
+    QVERIFY(p.read(QStringLiteral("c/topas/batch/batch.que.lock")).isEmpty());
 }
 
 void TestBatch::queueLockedByAnotherWriter()
 {
     TestPrefix p;
     p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
-    QLockFile other(p.host(QStringLiteral("c/topas/batch/batch.que.lock")));
-    QVERIFY(other.tryLock());
+    auto other = std::make_unique<QueueLock>(p.host(QStringLiteral("c/topas/batch/batch.que.lock")), 0);
+    QCOMPARE(other->status(), QueueLock::Status::Held);
     const QueueAppend q =
         QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100);
     QCOMPARE(q.outcome, QueueAppend::Outcome::Locked);
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\n"));
-    other.unlock();
+    other.reset();
     QCOMPARE(
         QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100).outcome,
         QueueAppend::Outcome::Saved);
 }
 
-void TestBatch::staleLockOfADeadProcessIsTakenOver()
+void TestBatch::leftoverLockFilesDoNotBlock_data()
 {
-#ifdef Q_OS_WIN
-    QSKIP("under Wine, Qt's lock file does not see the writer of a made-up lock as gone; not verified on "
-          "Windows");
-#endif
+    // What writers of earlier versions, writers that died between creating and filling the lock
+    // file, or writers on other machines leave: none of it is a lock the system holds.
+    QTest::addColumn<QByteArray>("left");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\x01\x02 kein Schloss \xff");
+    QTest::newRow("a process number of this machine") << QByteArray("999999\nzerbalo\n\n");
+    QTest::newRow("another machine's writer") << QByteArray("4242\nzerbalo\nrender7\n");
+}
+
+void TestBatch::leftoverLockFilesDoNotBlock()
+{
+    QFETCH(QByteArray, left);
     TestPrefix p;
     p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
-    // What a writer that died while holding the lock leaves behind: its process number is gone.
-    QProcess dead;
-#ifdef Q_OS_WIN
-    dead.start(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("exit")});
-#else
-    dead.start(QStringLiteral("true"), QStringList());
-#endif
-    QVERIFY(dead.waitForFinished());
-#ifdef Q_OS_WIN
-    const qint64 pid = 4000000; // a number Windows gives to no process here
-#else
-    const qint64 pid = dead.processId() > 0 ? dead.processId() : 999999;
-#endif
-    p.write(QStringLiteral("c/topas/batch/batch.que.lock"),
-            // No host name: this machine's, however the system spells it.
-            QByteArray::number(pid) + "\nzerbalo\n\n");
+    p.write(QStringLiteral("c/topas/batch/batch.que.lock"), left);
+    QElapsedTimer waited;
+    waited.start();
     const QueueAppend q =
-        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 2000);
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 10000);
     QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
+    QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\nNEW\r\n"));
+}
+
+void TestBatch::sameModelSavedThreeTimesWithinASecond()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    QStringList lines;
+    for (int run = 0; run < 3; ++run) {
+        const SaveRun::Result r = SaveRun::run(exampleInput({"stuhl.mdl"}, {0}), QLocale(), {});
+        QCOMPARE(r.written, 1);
+        QCOMPARE(QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), r.newLines).outcome,
+                 QueueAppend::Outcome::Saved);
+        lines << r.newLines;
+    }
+    const QString stem = QStringLiteral("c:\\topas\\batch\\stuhl");
+    QCOMPARE(lines, QStringList({stem + QStringLiteral(".SET\r\n"),
+                                 stem + QStringLiteral("[2005-02-13 21.48.05].SET\r\n"),
+                                 stem + QStringLiteral("[2005-02-13 21.48.05]_2.SET\r\n")}));
+    QCOMPARE(QString::fromLatin1(p.read(QStringLiteral("c/topas/batch/batch.que"))), lines.join(QString()));
+    // Each set file names itself.
+    QVERIFY(p.read(QStringLiteral("c/topas/batch/stuhl[2005-02-13 21.48.05]_2.set"))
+                .contains("ModelSetupFile c:\\topas\\batch\\stuhl[2005-02-13 21.48.05]_2.set\r\n"));
+}
+
+void TestBatch::nameTakenByAnotherWriterMeanwhile_data()
+{
+    // Which names another writer creates between this run's look at the folder and its write.
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("the plain name") << QStringList{"stuhl.set"} << "stuhl[2005-02-13 21.48.05].set";
+    QTest::newRow("the dated name too")
+        << QStringList{"stuhl.set", "stuhl[2005-02-13 21.48.05].set"} << "stuhl[2005-02-13 21.48.05]_2.set";
+}
+
+void TestBatch::nameTakenByAnotherWriterMeanwhile()
+{
+    QFETCH(QStringList, taken);
+    QFETCH(QString, written);
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    // The file layer's hook is asked right before each write: the other writer is quicker.
+    Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
+        for (const QString &t : taken)
+            if (op == Fs::Op::Write && path.endsWith(QLatin1Char('\\') + t) &&
+                !p.exists(QStringLiteral("c/topas/batch/") + t))
+                p.write(QStringLiteral("c/topas/batch/") + t, "the other's");
+        return false;
+    });
+    const SaveRun::Result r = SaveRun::run(exampleInput({"stuhl.mdl"}, {0}), QLocale(), {});
+    Fs::setFaultForTests({});
+    QCOMPARE(r.written, 1);
+    QVERIFY(r.failed.isEmpty());
+    QString line = QStringLiteral("c:\\topas\\batch\\") + written;
+    line.replace(QStringLiteral(".set"), QStringLiteral(".SET\r\n"));
+    QCOMPARE(r.newLines, line);
+    for (const QString &t : taken)
+        QCOMPARE(p.read(QStringLiteral("c/topas/batch/") + t), QByteArray("the other's"));
+    QVERIFY(p.read(QStringLiteral("c/topas/batch/") + written).startsWith("#CrystalGraphics Batch File\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

@@ -1,14 +1,16 @@
 #include "MainFixture.h"
 
+#include "desktop/Shortcuts.h"
 #include "files/FileSystem.h"
+#include "files/QueueLock.h"
 
 #include <QElapsedTimer>
-#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <sys/types.h>
@@ -138,6 +140,7 @@ class TestCommandLine : public QObject
 {
     Q_OBJECT
 private slots:
+    void desktopEntryStartsTheProgramOnItsOwnDrives();
     void helpAndVersion_data();
     void helpAndVersion();
     void usageErrors_data();
@@ -325,9 +328,11 @@ void TestCommandLine::nothingQueued()
     CliFixture f;
     if (setup == QLatin1String("queue folder"))
         f.p.mkdir(QStringLiteral("c/topas/batch/batch.que"));
-    QLockFile other(f.p.host(QStringLiteral("c/topas/batch/batch.que.lock")));
-    if (setup == QLatin1String("locked"))
-        QVERIFY(other.tryLock());
+    std::optional<QueueLock> other;
+    if (setup == QLatin1String("locked")) {
+        other.emplace(f.p.host(QStringLiteral("c/topas/batch/batch.que.lock")), 0);
+        QCOMPARE(other->status(), QueueLock::Status::Held);
+    }
     const Run r = Cli(f.p).run(args);
     QCOMPARE(r.code, 3);
     QVERIFY(r.out.isEmpty());
@@ -337,12 +342,12 @@ void TestCommandLine::nothingQueued()
 void TestCommandLine::lockHeldBrieflyIsWaitedFor()
 {
     CliFixture f;
-    QLockFile other(f.p.host(QStringLiteral("c/topas/batch/batch.que.lock")));
-    QVERIFY(other.tryLock());
+    auto other = std::make_unique<QueueLock>(f.p.host(QStringLiteral("c/topas/batch/batch.que.lock")), 0);
+    QCOMPARE(other->status(), QueueLock::Status::Held);
     std::unique_ptr<QProcess> p(Cli(f.p).start({QStringLiteral("speichern"), QStringLiteral("Sofa.mdl")}));
     QVERIFY(p->waitForStarted());
     QTest::qWait(500);
-    other.unlock();
+    other.reset();
     QVERIFY(p->waitForFinished(30000));
     QCOMPARE(p->exitCode(), 0);
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
@@ -425,8 +430,8 @@ void TestCommandLine::concurrentWritersLoseNoLine()
     // replace of its own; it takes the same lock as every writer that shares the queue.
     QStringList consumed;
     const auto consumeOne = [&] {
-        QLockFile lock(queue + QStringLiteral(".lock"));
-        if (!lock.tryLock(5000))
+        const QueueLock lock(queue + QStringLiteral(".lock"), 5000);
+        if (lock.status() != QueueLock::Status::Held)
             return;
         QFile in(queue);
         if (!in.open(QIODevice::ReadOnly))
@@ -490,6 +495,79 @@ void TestCommandLine::concurrentWritersLoseNoLine()
     appended.sort();
     QCOMPARE(seen, appended);
     QVERIFY(!consumed.isEmpty());
+}
+
+namespace
+{
+
+// The arguments of a desktop entry's Exec line, unquoted as a desktop reads them: the value's
+// own escapes first, then the quoting of each argument.
+QStringList execArguments(const QString &entry)
+{
+    QString value;
+    for (const QString &l : entry.split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String("Exec=")))
+            value = l.mid(5);
+    value.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    QStringList args;
+    QString current;
+    bool quoted = false, started = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (quoted && c == QLatin1Char('\\') && i + 1 < value.size()) {
+            current += value[++i];
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            started = true;
+        } else if (c == QLatin1Char(' ') && !quoted) {
+            if (started)
+                args << current;
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        args << current;
+    for (QString &a : args)
+        a.replace(QLatin1String("%%"), QLatin1String("%"));
+    return args;
+}
+
+} // namespace
+
+void TestCommandLine::desktopEntryStartsTheProgramOnItsOwnDrives()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps shell links, which name the program on its own drive");
+#else
+    CliFixture f;
+    const Cli cli(f.p);
+    const Run direct = cli.run({QStringLiteral("status")});
+    QCOMPARE(direct.code, 0);
+    const QString exe = f.p.host(QStringLiteral("c/prog/")) + QFileInfo(QStringLiteral(ZERBALO_EXE)).fileName();
+    const QStringList args = execArguments(QString::fromUtf8(Shortcuts::desktopEntry(exe)));
+    QVERIFY2(args.size() >= 2, qPrintable(args.join(QLatin1Char('|'))));
+    // Started from the desktop: none of the environment the program runs with now, and a home
+    // whose own Wine prefix is empty.
+    QTemporaryDir home;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    QProcess desktop;
+    desktop.setProcessEnvironment(env);
+    desktop.setWorkingDirectory(home.path());
+    desktop.start(args[0], args.mid(1) << QStringLiteral("status"));
+    QVERIFY(desktop.waitForFinished(60000));
+    QCOMPARE(desktop.exitCode(), 0);
+    const QStringList shown =
+        QString::fromUtf8(desktop.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(shown, direct.out);
+    QVERIFY(shown.contains(QStringLiteral("Batch-Ordner: c:\\topas\\batch\\")));
+#endif
 }
 
 QTEST_MAIN(TestCommandLine)

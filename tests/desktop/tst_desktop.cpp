@@ -4,6 +4,7 @@
 #include "desktop/ShellFolders.h"
 #include "desktop/ShellLink.h"
 #include "desktop/Shortcuts.h"
+#include "files/FileSystem.h"
 #include "seams/Launcher.h"
 #include "widgets/ProcessLauncher.h"
 
@@ -47,6 +48,7 @@ private slots:
 
     void desktopAndAutostartToggle();
     void startMenuEntryAsksFirst();
+    void startMenuWithoutProgramsFolder_data();
     void startMenuWithoutProgramsFolder();
     void unicodeTargetSurvivesInTheLink();
     void desktopEntriesWhereLinuxDesktopsReadThem();
@@ -185,8 +187,9 @@ void TestDesktop::desktopAndAutostartToggle()
     const QByteArray target =
         "c:\\prog\\" + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1();
 #else
-    // A freedesktop entry names the program by its host path.
-    const QByteArray target = "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n";
+    // A freedesktop entry names the program by its host path, started on the drives it has now.
+    const QByteArray target = "Exec=env \"WINEPREFIX=" + QFile::encodeName(f.p.dir.path()) + "\" \"" +
+                              QCoreApplication::applicationFilePath().toUtf8() + "\"\n";
 #endif
     QVERIFY(link.contains(target));
     f.ui.desktopIconAction->trigger();
@@ -216,24 +219,43 @@ void TestDesktop::startMenuEntryAsksFirst()
     QVERIFY(!f.p.exists(QStringLiteral("c/special/Programs/Zerbalo") + linkExtension()));
 }
 
+void TestDesktop::startMenuWithoutProgramsFolder_data()
+{
+    QTest::addColumn<QString>("made");   // what the prefix holds beforehand: folder or file
+    QTest::addColumn<QString>("root");   // the shell folders' root
+    QTest::addColumn<bool>("canMake");   // away from Windows
+    QTest::newRow("programs folder missing") << "folder" << "c:\\special" << true;
+    // A new user's home has no ~/.local/share yet: every level is made.
+    QTest::newRow("every folder above it missing") << "" << "c:\\special\\local\\share" << true;
+    QTest::newRow("a file where the folder belongs") << "file" << "c:\\special" << false;
+}
+
 void TestDesktop::startMenuWithoutProgramsFolder()
 {
+    QFETCH(QString, made);
+    QFETCH(QString, root);
+    QFETCH(bool, canMake);
     MainFixture f;
-    f.p.mkdir(QStringLiteral("c/special"));
-    ShellFolders::setRootForTests(QStringLiteral("c:\\special"));
+    if (made == QLatin1String("folder"))
+        f.p.mkdir(QStringLiteral("c/special"));
+    if (made == QLatin1String("file"))
+        f.p.write(QStringLiteral("c/special"), "x");
+    ShellFolders::setRootForTests(root);
     MainWindow &w = f.start();
     f.prompter.answers.push_back(Prompter::Ok);
     f.ui.startMenuAction->trigger();
     w.fileMenuOpened();
+    const QString link = root + QStringLiteral("\\Programs\\Zerbalo") + linkExtension();
 #ifdef Q_OS_WIN
     // The shell's folder is not made by the program.
-    QVERIFY(!f.p.exists(QStringLiteral("c/special/Programs")));
-    QVERIFY(!f.ui.startMenuAction->isChecked());
-#else
-    // On purpose: freedesktop programs make the applications folder when it is missing.
-    QVERIFY(f.p.exists(QStringLiteral("c/special/Programs/Zerbalo.desktop")));
-    QVERIFY(f.ui.startMenuAction->isChecked());
+    canMake = false;
 #endif
+    // On purpose away from Windows: freedesktop programs make the applications folder (and
+    // what is missing above it) when it is missing.
+    QCOMPARE(Fs::fileExists(link), canMake);
+    QCOMPARE(f.ui.startMenuAction->isChecked(), canMake);
+    if (!canMake)
+        QCOMPARE(w.status(), QStringLiteral("Verknüpfung nicht angelegt: ") + link);
 }
 
 void TestDesktop::unicodeTargetSurvivesInTheLink()
@@ -312,8 +334,8 @@ void TestDesktop::desktopEntryQuotesTheProgram()
 #endif
     const QString entry =
         QString::fromUtf8(Shortcuts::desktopEntry(QStringLiteral("/opt/Mein $Programm/zerbalo 100%")));
-    QVERIFY2(entry.contains(QStringLiteral("\nExec=\"/opt/Mein \\\\$Programm/zerbalo 100%%\"\n")),
-             qPrintable(entry));
+    QVERIFY2(entry.contains(QStringLiteral(" \"/opt/Mein \\\\$Programm/zerbalo 100%%\"\n")), qPrintable(entry));
+    QVERIFY2(entry.contains(QStringLiteral("\nExec=env \"WINEPREFIX=")), qPrintable(entry));
     QVERIFY2(entry.contains(QStringLiteral("\nPath=/opt/Mein $Programm\n")), qPrintable(entry));
     QVERIFY(entry.contains(QStringLiteral("\nTerminal=false\n")));
     QVERIFY(entry.contains(QStringLiteral("\nType=Application\n")));

@@ -116,9 +116,8 @@ void TestFaults::saveRunKeepsItsPromises_data()
                                             << "nicht geschrieben" << 0;
     QTest::newRow("immutable queue") << "immutable"
                                      << "3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen" << 0;
-    QTest::newRow("dangling link at a set file's name")
-        << "link"
-        << "1 Set-Datei(en) nicht geschrieben: stuhl_a.set" << 2;
+    // The link is neither followed nor replaced: the name is taken, the set file gets the next.
+    QTest::newRow("dangling link at a set file's name") << "link" << "" << 3;
     QTest::newRow("folder named batch.que") << "queue folder"
                                             << "batch.que konnte nicht gespeichert werden" << 0;
     QTest::newRow("queue with a line of a megabyte") << "long queue line"
@@ -328,7 +327,23 @@ void TestFaults::hostileSettingsFiles_data()
         << "TIF";
     QTest::newRow("options with control characters")
         << "Batch_Optionen.ini" << QByteArray("FileType T\x1bIF\r\nBitDepth 8\x0b\r\n", 28)
-        << "Batch_Optionen.ini: 2 Zeile(n) mit Steuerzeichen verworfen"
+        << "Batch_Optionen.ini: Zeilen 1, 2 mit Steuerzeichen verworfen"
+        << "c:\\topas\\batch\\"
+        << "TGA";
+    QTest::newRow("options with bytes Windows-1252 leaves undefined")
+        << "Batch_Optionen.ini" << QByteArray("FileType T\x81IF\r\nCompression \x8d\x8f\x90\x9d\r\n")
+        << "Batch_Optionen.ini: Zeilen 1, 2 mit Steuerzeichen verworfen"
+        << "c:\\topas\\batch\\"
+        << "TGA";
+    QTest::newRow("folders with control characters as the pictures line")
+        << "BatchOrdner_Optionen.txt"
+        << QByteArray("c:\\topas\\batch\\\r\nc:\\topas\\models\\\r\n\x01\x02\r\n")
+        << "BatchOrdner_Optionen.txt: Zeile 3 mit Steuerzeichen verworfen"
+        << "c:\\topas\\batch\\"
+        << "TGA";
+    QTest::newRow("folders with a NUL inside the batch line")
+        << "BatchOrdner_Optionen.txt" << QByteArray("c:\\topas\\ba") + '\0' + "tch\\\r\nc:\\topas\\models\\\r\n"
+        << "BatchOrdner_Optionen.txt: Zeile 1 mit Steuerzeichen verworfen"
         << "c:\\topas\\batch\\"
         << "TGA";
 }
@@ -353,8 +368,13 @@ void TestFaults::hostileSettingsFiles()
     const QByteArray set = f.p.read(QStringLiteral("c/topas/batch/a.set"));
     QVERIFY(set.contains(QByteArray("\r\nFileType " + fileType.toLatin1() + "\r\n")));
     QVERIFY(!set.contains("\xEF\xBB\xBF"));
-    for (char c : set)
+    for (char c : set) {
         QVERIFY(c == '\r' || c == '\n' || uchar(c) >= 0x20);
+        // Bytes Windows-1252 leaves undefined.
+        QVERIFY(!QByteArray("\x81\x8d\x8f\x90\x9d").contains(c));
+    }
+    // The pictures folder is one the file names, or the default: never a refused line.
+    QVERIFY(set.contains("PictureName c:\\topas\\pictures\\a"));
 }
 
 void TestFaults::modelNameOutsideTheEncodingIsSaid()
@@ -370,6 +390,13 @@ void TestFaults::modelNameOutsideTheEncodingIsSaid()
     QCOMPARE(f.ui.modelList->listCount(), 2);
     QCOMPARE(f.selectedModels(), QStringList{"gut.mdl"});
     QVERIFY2(w.status().contains(QStringLiteral("1 Modell(e) ohne lesbares Datum, nicht ausgewählt: B")),
+             qPrintable(w.status()));
+    // Chosen by hand, it is not written, and the message line names it among the skipped.
+    w.selectAllModels();
+    f.ui.saveJobsButton->click();
+    QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/gut.set")));
+    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList({QStringLiteral("*.set")}).size(), 1);
+    QVERIFY2(w.status().contains(QStringLiteral("übersprungen (Dateiname ungeeignet): B")) && w.status().contains(QStringLiteral("ro.mdl")),
              qPrintable(w.status()));
 }
 

@@ -12,7 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -120,7 +122,7 @@ void TestFiles::unknownDriveHasNoHostPath()
     QVERIFY(DriveMap::toHost(QStringLiteral("x:\\nichts\\")).isEmpty());
     QVERIFY(DriveMap::toHost(QStringLiteral("relative\\path")).isEmpty());
     QVERIFY(!Fs::folderExists(QStringLiteral("x:\\nichts\\")));
-    QVERIFY(!Fs::writeFile(QStringLiteral("x:\\nichts\\a.set"), "a"));
+    QCOMPARE(Fs::createFile(QStringLiteral("x:\\nichts\\a.set"), "a"), Fs::Created::Failed);
 }
 
 void TestFiles::zDriveIsTheRootWhenThePrefixLacksIt()
@@ -150,7 +152,7 @@ void TestFiles::lookupFollowsFilesCreatedAndRemoved()
     TestPrefix p;
     p.mkdir(QStringLiteral("c/batch"));
     QVERIFY(!Fs::fileExists(QStringLiteral("c:\\batch\\STUHL.set")));
-    QVERIFY(Fs::writeFile(QStringLiteral("c:\\batch\\stuhl.set"), "1"));
+    QCOMPARE(Fs::createFile(QStringLiteral("c:\\batch\\stuhl.set"), "1"), Fs::Created::Written);
     QVERIFY(Fs::fileExists(QStringLiteral("c:\\batch\\STUHL.set")));
     // Made by someone else, behind the program's back.
     p.write(QStringLiteral("c/batch/Other.SET"), "2");
@@ -419,15 +421,16 @@ void TestFiles::folderFilesAnswerAsPathTexts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
-    QTest::addColumn<QString>("writtenAs"); // the host name a write goes to
-    QTest::newRow("exact") << "a.set" << true << "a.set";
-    QTest::newRow("other case") << "B.SET" << true << "b.Set";
-    QTest::newRow("exact wins over another case") << "C.set" << true << "C.set";
-    QTest::newRow("missing") << "neu.set" << false << "neu.set";
-    QTest::newRow("a folder") << "ordner.set" << false << "";
+    // A file is only ever created new: whatever has the name (in any spelling) stays as it is.
+    QTest::addColumn<bool>("created");
+    QTest::newRow("exact") << "a.set" << true << false;
+    QTest::newRow("other case") << "B.SET" << true << false;
+    QTest::newRow("exact wins over another case") << "C.set" << true << false;
+    QTest::newRow("missing") << "neu.set" << false << true;
+    QTest::newRow("a folder") << "ordner.set" << false << false;
 #ifdef Q_OS_UNIX
-    QTest::newRow("link to a file") << "link.set" << true << "";
-    QTest::newRow("dangling link") << "tot.set" << false << "";
+    QTest::newRow("link to a file") << "link.set" << true << false;
+    QTest::newRow("dangling link") << "tot.set" << false << false;
 #endif
 }
 
@@ -435,7 +438,7 @@ void TestFiles::folderFilesAnswerAsPathTexts()
 {
     QFETCH(QString, name);
     QFETCH(bool, exists);
-    QFETCH(QString, writtenAs);
+    QFETCH(bool, created);
     TestPrefix p;
     for (const char *n : {"a.set", "b.Set", "c.set", "C.set"})
         p.write(QStringLiteral("c/batch/") + QLatin1String(n), "alt");
@@ -451,22 +454,34 @@ void TestFiles::folderFilesAnswerAsPathTexts()
     Fs::FolderFiles readAhead(folder);
     readAhead.readAhead();
     QCOMPARE(readAhead.exists(name), exists);
-    // A write goes where a write through the path text goes; links and folders are refused.
-    QCOMPARE(files.write(name, "neu"), !writtenAs.isEmpty());
-    if (!writtenAs.isEmpty()) {
-        QCOMPARE(p.read(QStringLiteral("c/batch/") + writtenAs), QByteArray("neu"));
+    const auto contents = [&] {
+        QStringList out;
+        for (const char *n : {"a.set", "b.Set", "c.set", "C.set", "neu.set", "fehlt"})
+            out << QString::fromLatin1(p.read(QStringLiteral("c/batch/") + QLatin1String(n)));
+        return out;
+    };
+    const QStringList before = contents();
+    const Fs::Created expected = created ? Fs::Created::Written : Fs::Created::Exists;
+    QCOMPARE(files.write(name, "neu"), expected);
+    if (created) {
+        QCOMPARE(p.read(QStringLiteral("c/batch/") + name), QByteArray("neu"));
         QVERIFY(files.exists(name));
+    } else {
+        QCOMPARE(contents(), before);
     }
-    QCOMPARE(p.read(QStringLiteral("c/batch/fehlt")), QByteArray());
-    // Handed to the folder's thread, a write ends the same way.
+    // Handed to the folder's thread, a write ends the same way; the second one finds the name
+    // taken by the first.
+    QFile::remove(p.host(QStringLiteral("c/batch/neu.set")));
+    const QStringList beforeLater = contents();
     Fs::FolderFiles later(folder);
-    QList<bool> ended;
+    QList<Fs::Created> ended;
     later.writeLater(name, "neu2");
-    later.collectWritten([&ended](bool ok) { ended << ok; }, true);
-    QCOMPARE(ended, QList<bool>{!writtenAs.isEmpty()});
-    if (!writtenAs.isEmpty())
-        QCOMPARE(p.read(QStringLiteral("c/batch/") + writtenAs), QByteArray("neu2"));
-    QCOMPARE(p.read(QStringLiteral("c/batch/fehlt")), QByteArray());
+    later.collectWritten([&ended](Fs::Created c) { ended << c; }, true);
+    QCOMPARE(ended, QList<Fs::Created>{expected});
+    if (created)
+        QCOMPARE(p.read(QStringLiteral("c/batch/") + name), QByteArray("neu2"));
+    else
+        QCOMPARE(contents(), beforeLater);
 }
 
 void TestFiles::folderFilesUseWhatTheRunRead_data()
@@ -508,50 +523,38 @@ void TestFiles::folderFilesUseWhatTheRunRead()
 void TestFiles::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
 {
 #ifndef Q_OS_UNIX
-    QSKIP("needs a named pipe");
+    QSKIP("elsewhere a run writes its files itself, one after another");
 #else
     TestPrefix p;
     p.mkdir(QStringLiteral("c/batch"));
-    const QByteArray pipe = QFile::encodeName(p.host(QStringLiteral("c/batch/f0.set")));
-    QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
-    // Opened at the latest when the files go out of scope, closed only after every write ended.
-    struct Reader {
-        QByteArray path;
-        int fd = -1;
-        void open()
-        {
-            if (fd < 0)
-                fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
-        }
-        ~Reader()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } reader{pipe};
-    QList<bool> ended;
-    const auto collect = [&ended](bool ok) { ended << ok; };
+    // The first write is held in the file layer until the test lets it go; the others end.
+    std::atomic<bool> go{false};
+    Fs::setFaultForTests([&go](Fs::Op, const QString &path) {
+        while (path.endsWith(QLatin1String("f0.set")) && !go)
+            QThread::msleep(1);
+        return false;
+    });
+    QList<Fs::Created> ended;
+    const auto collect = [&ended](Fs::Created c) { ended << c; };
     {
         Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
         struct Release {
-            Reader &reader;
-            ~Release() { reader.open(); }
-        } release{reader};
+            std::atomic<bool> &go;
+            ~Release() { go = true; }
+        } release{go};
         // As many as are ever in flight: handing over never waits for the held thread.
         constexpr int count = Fs::FolderFiles::maxInFlight;
         for (int i = 0; i < count; ++i)
             files.writeLater(QStringLiteral("f%1.set").arg(i), "x");
         QTRY_VERIFY(QFile::exists(p.host(QStringLiteral("c/batch/f%1.set").arg(count - 1))));
         files.collectWritten(collect, false);
-        QCOMPARE(ended, QList<bool>());
-        reader.open();
-        QVERIFY(reader.fd >= 0);
+        QCOMPARE(ended, QList<Fs::Created>());
+        go = true;
         files.collectWritten(collect, true);
-        QCOMPARE(ended, QList<bool>(count, true));
+        QCOMPARE(ended, QList<Fs::Created>(count, Fs::Created::Written));
     }
-    char got[8] = {};
-    QCOMPARE(::read(reader.fd, got, sizeof got), ssize_t(1));
-    QCOMPARE(got[0], 'x');
+    Fs::setFaultForTests({});
+    QCOMPARE(p.read(QStringLiteral("c/batch/f0.set")), QByteArray("x"));
 #endif
 }
 
@@ -580,7 +583,7 @@ void TestFiles::folderReadAheadIsTakenByTheRun()
     if (between == QLatin1String("write")) {
         // The run's files of the folder hand their names, with what they wrote, back to it.
         Fs::FolderFiles own(QStringLiteral("c:\\b\\"), &reads);
-        QVERIFY(own.write(QStringLiteral("own.set"), "x"));
+        QCOMPARE(own.write(QStringLiteral("own.set"), "x"), Fs::Created::Written);
     }
     FolderReads otherRun;
     Fs::FolderFiles files(QStringLiteral("c:\\b\\"), between == QLatin1String("run") ? &otherRun : &reads);
@@ -600,28 +603,30 @@ void TestFiles::writesLaterEndInOrder()
     p.mkdir(QStringLiteral("c/batch/f4.set"));
     Fs::setFaultForTests(
         [](Fs::Op op, const QString &path) { return op == Fs::Op::Write && path.endsWith("f2.set"); });
-    QList<bool> ended;
+    QList<Fs::Created> ended;
     {
         Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
-        // f2 is refused by the hook, f4 is a folder, and f7's name is too long for the disk.
+        // f2 is refused by the hook, f4's name is taken by a folder, and f7's name is too long
+        // for the disk.
         const QString tooLong = QString(300, QLatin1Char('f')) + QStringLiteral(".set");
         for (int i = 0; i < 300; ++i) {
             const QString name = i == 7 ? tooLong : QStringLiteral("f%1.set").arg(i);
             files.writeLater(name, name.toLatin1());
             if (i % 100 == 99)
-                files.collectWritten([&ended](bool ok) { ended << ok; }, false);
+                files.collectWritten([&ended](Fs::Created c) { ended << c; }, false);
         }
         // A name handed over counts as there before it is written, in any letter case.
         QVERIFY(files.exists(QStringLiteral("F299.SET")));
-        files.collectWritten([&ended](bool ok) { ended << ok; }, true);
+        files.collectWritten([&ended](Fs::Created c) { ended << c; }, true);
         // A write that failed leaves no trace of its name.
         QVERIFY(!files.exists(QStringLiteral("f2.set")));
         QVERIFY(!files.exists(tooLong));
         Fs::setFaultForTests({});
-        QVERIFY(files.write(QStringLiteral("F2.SET"), "again"));
+        QCOMPARE(files.write(QStringLiteral("F2.SET"), "again"), Fs::Created::Written);
     }
-    QList<bool> expected(300, true);
-    expected[2] = expected[4] = expected[7] = false;
+    QList<Fs::Created> expected(300, Fs::Created::Written);
+    expected[2] = expected[7] = Fs::Created::Failed;
+    expected[4] = Fs::Created::Exists;
     QCOMPARE(ended, expected);
     QCOMPARE(p.read(QStringLiteral("c/batch/f0.set")), QByteArray("f0.set"));
     QCOMPARE(p.read(QStringLiteral("c/batch/f299.set")), QByteArray("f299.set"));

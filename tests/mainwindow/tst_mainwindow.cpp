@@ -332,9 +332,12 @@ void TestMainWindow::saveRunReportsFailedAndSkippedModels()
 #else
     f.model(QStringLiteral("c\nx.mdl"), 0);
 #endif
-    f.p.mkdir(QStringLiteral("c/topas/batch/b.set"));
+    Fs::setFaultForTests([](Fs::Op op, const QString &path) {
+        return op == Fs::Op::Write && path.endsWith(QLatin1String("\\b.set"));
+    });
     MainWindow &w = f.start();
     f.ui.saveJobsButton->click();
+    Fs::setFaultForTests({});
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
     QVERIFY2(w.status().contains(QStringLiteral("1 Set-Datei(en) nicht geschrieben")),
              qPrintable(w.status()));
@@ -826,10 +829,16 @@ void TestMainWindow::filesThePaneCannotShowAreSaid()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(f.ui.setPane->text().isEmpty());
     QVERIFY2(w.status().startsWith(status), qPrintable(w.status()));
-    // "speichern" writes nothing over a file that was not shown.
+    // "speichern" writes nothing over a file that was not shown, and what was typed into the
+    // emptied pane is said not to be saved.
     f.ui.saveSetButton->click();
     if (fault.isEmpty())
         QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), bytes);
+    QTest::keyClicks(f.ui.setPane, QStringLiteral("neu"));
+    f.ui.saveSetButton->click();
+    if (fault.isEmpty())
+        QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), bytes);
+    QCOMPARE(w.status(), QStringLiteral("Nicht gespeichert, die Datei wurde nicht angezeigt: c:\\topas\\batch\\a.set"));
 }
 
 void TestMainWindow::deleteSelectedEntry()
@@ -842,7 +851,8 @@ void TestMainWindow::deleteSelectedEntry()
     f.ui.deleteSelectedAction->trigger();
     QCOMPARE(f.ui.setList->entries(), QStringList{"a.set"});
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/b.set")));
-    QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("2"));
+    // The count follows at once (the stale "2" was a fault).
+    QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("1"));
 }
 
 void TestMainWindow::deleteKeyOnlyActsOnSetList()

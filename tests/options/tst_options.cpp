@@ -64,7 +64,8 @@ private slots:
     void pickInValueBoxUpdatesExample();
     void openersShowOneDialog();
     void escClosesWithoutSaving();
-    void escClosesOnlyTheFocusedDialog();
+    void heldEscClosesOnlyTheDialogItWasPressedIn_data();
+    void heldEscClosesOnlyTheDialogItWasPressedIn();
     void typedValuesAreNotCompleted_data();
     void typedValuesAreNotCompleted();
     void wheelWithoutFocusChangesNothing();
@@ -285,8 +286,18 @@ void TestOptions::escClosesWithoutSaving()
     QVERIFY(!f.p.exists(QStringLiteral("c/prog/batch_optionen.ini")));
 }
 
-void TestOptions::escClosesOnlyTheFocusedDialog()
+void TestOptions::heldEscClosesOnlyTheDialogItWasPressedIn_data()
 {
+    QTest::addColumn<int>("repeats");
+    // Held down, Esc comes as one press, its repeats (marked as such by the window system, on
+    // X11 and on Windows alike) and one release.
+    QTest::newRow("tapped") << 0;
+    QTest::newRow("held for 0.8 s") << 8;
+}
+
+void TestOptions::heldEscClosesOnlyTheDialogItWasPressedIn()
+{
+    QFETCH(int, repeats);
     MainFixture f;
     MainWindow &w = f.start();
     w.show();
@@ -303,12 +314,25 @@ void TestOptions::escClosesOnlyTheFocusedDialog()
         QWidget *now = QApplication::focusWidget();
         return now && now->isVisible() ? now : w.folderDialog->batchEdit;
     };
-    QTest::keyPress(focused(), Qt::Key_Escape);
-    QTest::keyRelease(focused(), Qt::Key_Escape);
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(focused(), &key);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < repeats; ++i) {
+        QTest::qWait(40);
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
     QVERIFY(!w.renderOptionsDialog);
     QVERIFY(w.folderDialog);
     QVERIFY(w.folderDialog->isVisible());
     QCOMPARE(w.folderDialog->batchEdit->text(), QStringLiteral("d:\\ungespeichert\\"));
+    // Pressed anew, Esc closes the folder dialog as always.
+    send(QEvent::KeyPress, false);
+    send(QEvent::KeyRelease, false);
+    QVERIFY(!w.folderDialog || !w.folderDialog->isVisible());
 }
 
 void TestOptions::typedValuesAreNotCompleted_data()

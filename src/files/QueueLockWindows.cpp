@@ -1,0 +1,63 @@
+#include "QueueLock.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <windows.h>
+
+namespace
+{
+
+QString systemMessage(DWORD error)
+{
+    wchar_t *text = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    const QString said = n > 0 ? QString::fromWCharArray(text, int(n)).trimmed() : QString::number(error);
+    ::LocalFree(text);
+    return said;
+}
+
+} // namespace
+
+QueueLock::QueueLock(const QString &hostLockFile, int waitMs)
+{
+    const QString native = QDir::toNativeSeparators(hostLockFile);
+    const HANDLE h = ::CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        m_failure = systemMessage(::GetLastError());
+        return;
+    }
+    m_handle = h;
+    QElapsedTimer waited;
+    waited.start();
+    // Writers hold the lock for milliseconds: each waiter looks again after a millisecond or
+    // two, so that none waits long behind the others.
+    while ((m_status = tryOnce()) == Status::Busy && waited.elapsed() < waitMs)
+        QThread::usleep(500 + QRandomGenerator::global()->bounded(1500));
+}
+
+QueueLock::~QueueLock()
+{
+    // Closing the handle lets the lock go.
+    if (m_handle)
+        ::CloseHandle(HANDLE(m_handle));
+}
+
+QueueLock::Status QueueLock::tryOnce()
+{
+    OVERLAPPED whole{};
+    if (::LockFileEx(HANDLE(m_handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                     &whole))
+        return Status::Held;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
+        return Status::Busy;
+    m_failure = systemMessage(error);
+    return Status::Failed;
+}

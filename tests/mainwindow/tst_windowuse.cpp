@@ -1,0 +1,238 @@
+#include "MainFixture.h"
+
+#include "details/DetailsWindow.h"
+#include "widgets/LabelFit.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QUrl>
+
+// The main window as a user meets it: what it shows after the user's own actions, and what the
+// keyboard alone can reach.
+namespace
+{
+
+// Whether the label's text, as the label lays it out, fits inside the label.
+bool textFits(const QLabel *label)
+{
+    const QRectF room = label->contentsRect();
+    const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    const QRectF needed =
+        QFontMetricsF(label->font()).boundingRect(QRectF(0, 0, room.width(), 1e6), flags, label->text());
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+void dropOn(QWidget *target, const QString &hostPath)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(hostPath)});
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+class TestWindowUse : public QObject
+{
+    Q_OBJECT
+private slots:
+    void countsFitTheirPlace_data();
+    void countsFitTheirPlace();
+    void modelCountOfAThousandIsReadWhole();
+    void deletingTheQueueIsShownAtOnce();
+    void droppedFolderStartsWithNothingChosen();
+    void enterOpensTheCurrentSetFile();
+    void skipMessageIsReadableInFull();
+    void fixedDialogsOfferNoMinimize();
+    void detailsWindowOpensOnTheScreen();
+};
+
+void TestWindowUse::countsFitTheirPlace_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ten million models") << "Label3" << "10000000 Dateien";
+    QTest::newRow("a hundred thousand models") << "Label3" << "100009 Dateien";
+    QTest::newRow("a long day count") << "Label4" << "5 seit 99999999999 Tagen";
+    QTest::newRow("many of today") << "Label4" << "1000000 von Heute";
+}
+
+void TestWindowUse::countsFitTheirPlace()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.show();
+    auto *l = w.findChild<QLabel *>(label);
+    QVERIFY(l);
+    l->setText(text);
+    LabelFit::fit(l, w.font().pointSizeF());
+    QVERIFY2(textFits(l), qPrintable(QString::number(l->font().pointSizeF())));
+    QVERIFY(l->font().pointSizeF() >= 6.0);
+}
+
+void TestWindowUse::modelCountOfAThousandIsReadWhole()
+{
+    MainFixture f;
+    for (int i = 0; i < 1000; ++i)
+        f.model(QStringLiteral("m%1.mdl").arg(i), 5);
+    MainWindow &w = f.start();
+    w.show();
+    QCOMPARE(f.ui.modelCountLabel->text(), QStringLiteral("1000 Dateien"));
+    QVERIFY(textFits(f.ui.modelCountLabel));
+    // A day count longer than the batch label's place, typed by the user.
+    f.ui.daysEdit->setText(QStringLiteral("99999999999"));
+    f.ui.daysBackBox->setChecked(true);
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("1000 seit 99999999999 Tagen"));
+    QVERIFY2(textFits(f.ui.batchCountLabel), qPrintable(QString::number(f.ui.batchCountLabel->font().pointSizeF())));
+}
+
+void TestWindowUse::deletingTheQueueIsShownAtOnce()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), "a");
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\b.SET\r\n");
+    MainWindow &w = f.start();
+    w.show();
+    QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"));
+    QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("2"));
+    const int row = f.ui.setList->entries().indexOf(QStringLiteral("batch.que"));
+    QVERIFY(row >= 0);
+    f.ui.setList->setFocus();
+    f.ui.setList->setCurrentIndex(f.ui.setList->model()->index(row, 0));
+    f.ui.setList->setSelected(row, true);
+    QTest::keyClick(f.ui.setList, Qt::Key_Delete);
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+    // At once, not after the next look at the folder.
+    QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que fehlt"));
+    QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("1"));
+    QVERIFY(f.ui.setPane->text().contains(QStringLiteral("abgearbeitet (leer) oder gelöscht")));
+    // Following the queue afterwards reports no jobs done: the user deleted them.
+    QTest::qWait(400);
+    QVERIFY2(!w.status().contains(QStringLiteral("abgearbeitet")), qPrintable(w.status()));
+}
+
+void TestWindowUse::droppedFolderStartsWithNothingChosen()
+{
+    MainFixture f;
+    f.model(QStringLiteral("heute.mdl"), 0);
+    f.p.mkdir(QStringLiteral("c/neu"));
+    f.p.write(QStringLiteral("c/neu/x.mdl"), "x");
+    MainWindow &w = f.start();
+    w.show();
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("1 von Heute"));
+    QVERIFY(!f.ui.batchPane->text().isEmpty());
+    const QString folder = f.p.host(QStringLiteral("c/neu"));
+    // The same folder dropped onto the list first: refused, as a folder is no model.
+    dropOn(f.ui.modelList->viewport(), folder);
+    QVERIFY2(w.status().startsWith(QStringLiteral("Ordner können nicht als Modelle abgelegt werden")),
+             qPrintable(w.status()));
+    dropOn(f.ui.modelsFolderEdit, folder);
+    QCOMPARE(f.ui.modelsFolderEdit->text(), QStringLiteral("c:\\neu\\"));
+    QCOMPARE(f.ui.modelList->entries(), QStringList{"x.mdl"});
+    QCOMPARE(w.status(), QStringLiteral("c:\\neu\\"));
+    QVERIFY(f.ui.batchPane->text().isEmpty());
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("0"));
+    // A drop that is no folder is refused and said.
+    dropOn(f.ui.modelsFolderEdit, f.p.host(QStringLiteral("c/neu/x.mdl")));
+    QVERIFY2(w.status().startsWith(QStringLiteral("Nur einen Ordner hier ablegen")), qPrintable(w.status()));
+}
+
+void TestWindowUse::enterOpensTheCurrentSetFile()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), "Inhalt A\r\n");
+    f.p.write(QStringLiteral("c/topas/batch/b.set"), "Inhalt B\r\n");
+    MainWindow &w = f.start();
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    f.ui.setList->setFocus();
+    QTest::keyClick(f.ui.setList, Qt::Key_Down);
+    QTest::keyClick(f.ui.setList, Qt::Key_Down);
+    QCOMPARE(f.ui.setList->fileName(), QStringLiteral("b.set"));
+    QVERIFY(!f.ui.setPane->text().contains(QStringLiteral("Inhalt B")));
+    QTest::keyClick(f.ui.setList, Qt::Key_Return);
+    QCOMPARE(f.ui.setPane->text(), QStringLiteral("Inhalt B\r\n"));
+    QTest::keyClick(f.ui.setList, Qt::Key_Up);
+    QTest::keyClick(f.ui.setList, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f.ui.setPane->text(), QStringLiteral("Inhalt A\r\n"));
+    // Opened by the keyboard, it is saved as one opened by a click.
+    QTest::keyClicks(f.ui.setPane, QStringLiteral("neu "));
+    f.ui.saveSetButton->click();
+    QVERIFY(f.p.read(QStringLiteral("c/topas/batch/a.set")).startsWith("neu Inhalt A"));
+}
+
+void TestWindowUse::skipMessageIsReadableInFull()
+{
+    MainFixture f;
+    const QStringList devices = {"aux.mdl",  "com1.mdl", "com2.mdl", "con.mdl",  "lpt1.mdl",
+                                 "lpt2.mdl", "nul.mdl",  "prn.mdl",  "com9.mdl", "lpt9.mdl"};
+    for (const QString &d : devices)
+        f.model(d, 0);
+    MainWindow &w = f.start();
+    w.show();
+    f.ui.saveJobsButton->click();
+    const QString said = w.status();
+    for (const QString &d : devices)
+        QVERIFY2(said.contains(d), qPrintable(said));
+    // Longer than its panel; the panel carries it whole for the pointer.
+    QVERIFY(f.ui.messagePanel->fontMetrics().horizontalAdvance(said) > f.ui.messagePanel->width());
+    QCOMPARE(f.ui.messagePanel->toolTip(), said);
+}
+
+void TestWindowUse::fixedDialogsOfferNoMinimize()
+{
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.show();
+    w.showFolderDialog();
+    w.showAbout();
+    for (QWidget *dialog : std::initializer_list<QWidget *>{w.folderDialog, w.infoDialog}) {
+        QVERIFY(dialog);
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        // Without the customize hint a window manager gives every button it has.
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    }
+}
+
+void TestWindowUse::detailsWindowOpensOnTheScreen()
+{
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.show();
+    const QRect room = w.screen()->availableGeometry();
+    // The main window near the screen's lower right corner: centred over it, the details
+    // window would reach below and beyond the screen.
+    w.move(room.right() - w.width() / 2, room.bottom() - w.height() / 3);
+    f.ui.detailsAction->trigger();
+    QVERIFY(w.detailsWindow);
+    QVERIFY(w.detailsWindow->isVisible());
+    QRect frame = w.detailsWindow->frameGeometry();
+    // Wider than the test's screen, it keeps its width and shows its left edge.
+    if (frame.width() > room.width()) {
+        QCOMPARE(frame.left(), room.left());
+        frame.setWidth(room.width());
+    }
+    QVERIFY2(room.contains(frame),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(w.detailsWindow->frameGeometry().x())
+                            .arg(w.detailsWindow->frameGeometry().y())
+                            .arg(w.detailsWindow->frameGeometry().width())
+                            .arg(w.detailsWindow->frameGeometry().height())));
+}
+
+QTEST_MAIN(TestWindowUse)
+#include "tst_windowuse.moc"
