@@ -12,6 +12,7 @@
 #include "core/ShownText.h"
 #include "core/Win1252.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <deque>
@@ -76,9 +77,13 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     };
     const auto takeWritten = [&](bool wait) {
         sets.collectWritten(
-            [&](Fs::Created created) {
+            [&](std::optional<Fs::Created> ended) {
                 Written w = std::move(writing.front());
                 writing.pop_front();
+                // Dropped by a cancel before it began: not written, not failed.
+                if (!ended)
+                    return;
+                Fs::Created created = *ended;
                 if (created == Fs::Created::Exists)
                     created = writeUnderAnotherName(w);
                 if (created == Fs::Created::Written) {
@@ -105,9 +110,15 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
         shown = SetNames::progressPercent(0, n);
         progress(shown);
     }
+    // A file the run writes itself holds the loop for as long as the disk takes. Once one has
+    // taken a while (a slow share), the run writes no more itself where a worker can: it waits
+    // for the worker's room and looks at the input meanwhile; where it must write itself, it
+    // looks at the input before each file, not only every few tens of milliseconds.
+    bool slowDisk = false;
     for (int i = 0; i < n; ++i) {
         if (in.isSelected(i)) {
-            if (probe.inputPending()) {
+            const bool lookNow = slowDisk && !in.dryRun && sets.writesNextHere();
+            if (lookNow ? probe.inputPendingNow() : probe.inputPending()) {
                 cancelRun();
                 return r;
             }
@@ -139,14 +150,17 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                 } else {
                     const QString setFile = names.setStem + QStringLiteral(".set");
                     const QByteArray bytes = SetFile::bytes(names, in.options, locale, clock.now());
-                    // On a slow share the loop waits here for a write to end: it keeps looking
-                    // at the input meanwhile, and a cancel starts nothing more.
-                    if (!sets.waitForRoom(pressed)) {
+                    if (slowDisk && !sets.waitForRoom(pressed)) {
                         cancelRun();
                         return r;
                     }
                     writing.push_back({names, candidate});
+                    const bool here = sets.writesNextHere();
+                    QElapsedTimer took;
+                    took.start();
                     sets.writeLater(setFile, bytes);
+                    if (here)
+                        slowDisk = took.elapsed() >= 5;
                     takeWritten(false);
                 }
             }

@@ -128,11 +128,6 @@ void FolderFiles::readAhead()
 #endif
 }
 
-bool FolderFiles::waitForRoom(const std::function<bool()> &stop)
-{
-    return !m_queue || m_queue->waitUntilFewer(maxInFlight, stop);
-}
-
 bool FolderFiles::waitForWrites(const std::function<bool()> &stop)
 {
     return !m_queue || m_queue->waitUntilFewer(1, stop);
@@ -144,6 +139,16 @@ void FolderFiles::cancelWrites()
         m_queue->cancel();
 }
 
+bool FolderFiles::writesNextHere() const
+{
+    return m_fd < 0 || (m_queue && !m_queue->hasRoom());
+}
+
+bool FolderFiles::waitForRoom(const std::function<bool()> &stop)
+{
+    return !m_queue || m_queue->waitUntilFewer(WriteQueue::maxInFlight, stop);
+}
+
 void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
 {
     HandedOver handed;
@@ -151,7 +156,12 @@ void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
     if (m_fd >= 0) {
         if (!m_queue)
             m_queue = std::make_unique<WriteQueue>(m_fd);
-        m_queue->waitUntilFewer(maxInFlight, {});
+        // The worker has enough to do: this one is written here meanwhile.
+        if (!m_queue->hasRoom()) {
+            handed.doneHere = write(name, bytes);
+            m_handedOver.push_back(std::move(handed));
+            return;
+        }
         const std::optional<Entry> e = find(name);
         handed.host = QFile::encodeName(e ? e->name : name);
         // Later names are chosen as if the write had already happened.
@@ -169,7 +179,7 @@ void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
     m_handedOver.push_back(std::move(handed));
 }
 
-void FolderFiles::collectWritten(const std::function<void(Created)> &ended, bool wait)
+void FolderFiles::collectWritten(const std::function<void(std::optional<Created>)> &ended, bool wait)
 {
     if (wait && m_queue)
         m_queue->waitForAll();
@@ -185,8 +195,12 @@ void FolderFiles::collectWritten(const std::function<void(Created)> &ended, bool
         if ((outcome == WriteQueue::Failed || outcome == WriteQueue::NotStarted) && h.added)
             m_listing->names.remove(QFile::decodeName(h.host));
         m_handedOver.pop_front();
+        if (!ended)
+            continue;
         // A write dropped by a cancel never began: it has neither worked nor failed.
-        if (ended && outcome != WriteQueue::NotStarted)
+        if (outcome == WriteQueue::NotStarted)
+            ended(std::nullopt);
+        else
             ended(outcome == WriteQueue::Written  ? Created::Written
                   : outcome == WriteQueue::Exists ? Created::Exists
                                                   : Created::Failed);

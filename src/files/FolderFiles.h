@@ -26,9 +26,9 @@ namespace Fs
 class FolderFiles
 {
 public:
-    // Writes handed over and not ended, at most: a cancelled run waits for the two of them in
-    // work and drops the others.
-    static constexpr int maxInFlight = WriteQueue::maxInFlight;
+    // Writes under way at most: those handed to the worker and the one the run writes itself.
+    // A cancelled run finishes its own, waits for the worker's one in work and drops the others.
+    static constexpr int maxInFlight = WriteQueue::maxInFlight + 1;
 
     explicit FolderFiles(const QString &folder, FolderReads *reads = nullptr);
     ~FolderFiles();
@@ -39,23 +39,28 @@ public:
     bool exists(const QString &name);
     // As createFile(folder + name, bytes).
     Created write(const QString &name, const QByteArray &bytes);
-    // As write, done by the worker threads: the system calls of one file cost about what working
-    // out the next one costs, and the two overlap on a second core. Waits first while
-    // maxInFlight writes are under way. Until the write is said to have failed, the name counts
-    // as there.
+    // As write, handed to a worker thread where it has room, else written here: two files are
+    // written side by side, one by the worker and one by the run, which never waits for room.
+    // Until the write is said to have failed, the name counts as there.
     void writeLater(const QString &name, const QByteArray &bytes);
-    // For a loop that looks at the input: waits until writeLater would not wait, asking `stop`
-    // whenever a few milliseconds pass without a write ending; false as soon as stop says yes.
+    // Whether the next writeLater writes its file here rather than handing it over.
+    bool writesNextHere() const;
+    // For a loop that looks at the input, on a disk where a file takes a while: waits until the
+    // worker has room for the next file, asking `stop` whenever a few milliseconds pass without
+    // a write ending; false as soon as stop says yes.
     bool waitForRoom(const std::function<bool()> &stop);
-    // The same until every write handed over has ended.
+    // For a loop that looks at the input: waits until every write handed over has ended,
+    // asking `stop` whenever a few milliseconds pass without a write ending; false as soon as
+    // stop says yes.
     bool waitForWrites(const std::function<bool()> &stop);
     // A cancelled run: the writes handed over and not yet started are not done (and not said to
     // have ended); those in work are waited for.
     void cancelWrites();
     // Says for each write handed over and ended since the last call, in the order handed over
-    // (a later write that ended first waits for the earlier ones), what became of it; with
-    // `wait` it first waits until every write handed over has ended.
-    void collectWritten(const std::function<void(Created)> &ended, bool wait);
+    // (a later write that ended first waits for the earlier ones), what became of it: nothing
+    // for one a cancel dropped before it began. With `wait` it first waits until every write
+    // handed over has ended.
+    void collectWritten(const std::function<void(std::optional<Created>)> &ended, bool wait);
     // Starts reading the folder's names on the worker thread, for the first question to take:
     // two folders that a run needs are then read side by side.
     void readAhead();

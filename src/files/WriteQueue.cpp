@@ -30,8 +30,7 @@ template <class Ready> bool lookBriefly(const Ready &ready)
 WriteQueue::WriteQueue(int folderFd) : m_shared(std::make_shared<Shared>())
 {
 #ifdef Q_OS_UNIX
-    for (Background::Task<bool> &loop : m_loops)
-        loop = Background::run([shared = m_shared, folderFd] {
+    m_loop = Background::run([shared = m_shared, folderFd] {
             std::unique_lock lock(shared->mutex);
             for (;;) {
                 if (shared->waiting.empty() && !shared->stop) {
@@ -76,9 +75,8 @@ WriteQueue::~WriteQueue()
         m_shared->stop = true;
     }
     m_shared->work.notify_all();
-    for (Background::Task<bool> &loop : m_loops)
-        if (loop.isValid())
-            loop.take();
+    if (m_loop.isValid())
+        m_loop.take();
 }
 
 bool WriteQueue::waitUntilFewer(int below, const std::function<bool()> &stop)
@@ -105,6 +103,11 @@ bool WriteQueue::waitUntilFewer(int below, const std::function<bool()> &stop)
         }
     }
     return true;
+}
+
+bool WriteQueue::hasRoom() const
+{
+    return m_shared->inFlightNow.load(std::memory_order_acquire) < maxInFlight;
 }
 
 void WriteQueue::handOver(QByteArray host, QByteArray bytes, QString path, std::shared_ptr<std::atomic<int>> outcome)

@@ -12,15 +12,16 @@
 #include <memory>
 #include <mutex>
 
-// The writes of a folder's writing run, done by two loops on the worker threads. At most four
-// are handed over and not ended at any time: two in work, two waiting, so that the loops never
-// wait for the run between two files. A cancel drops those still waiting and waits for the two
-// in work. Unix only: elsewhere a run writes its files itself.
+// The writes of a folder's writing run that one loop on a worker thread does beside the run,
+// which writes the others itself. At most three are handed over and not ended at any time: one
+// in work, two waiting, so that the loop never waits for the run between two files. A cancel
+// drops those still waiting and waits for the one in work. Unix only: elsewhere a run writes
+// its files itself.
 class WriteQueue
 {
 public:
     enum Outcome : int { Open, Written, Exists, Failed, NotStarted };
-    static constexpr int maxInFlight = 4;
+    static constexpr int maxInFlight = 3;
 
     // Writes into the open folder `folderFd`, which the caller keeps open until this is gone.
     explicit WriteQueue(int folderFd);
@@ -33,6 +34,8 @@ public:
     // over; with 1, every write has ended), asking `stop` whenever a few milliseconds pass
     // without a write ending; false as soon as stop says yes.
     bool waitUntilFewer(int below, const std::function<bool()> &stop);
+    // Whether a write can be handed over now.
+    bool hasRoom() const;
     // Only when there is room. `outcome` leaves Open when the write has ended (or was dropped);
     // `path` is the path text the tests' fault hook is asked with.
     void handOver(QByteArray host, QByteArray bytes, QString path, std::shared_ptr<std::atomic<int>> outcome);
@@ -65,5 +68,5 @@ private:
         bool stop = false;
     };
     std::shared_ptr<Shared> m_shared;
-    Background::Task<bool> m_loops[2];
+    Background::Task<bool> m_loop;
 };

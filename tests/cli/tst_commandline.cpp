@@ -401,7 +401,9 @@ void TestCommandLine::interruptNamesWhatWasNotQueued()
                           QStringLiteral(" Set-Datei(en) geschrieben, nicht in batch.que "
                                          "eingetragen")),
              qPrintable(err.left(300)));
-    QVERIFY(err.contains(QStringLiteral("  c:\\topas\\batch\\m0000.set")));
+    // Every set file written is named for the user to queue by hand.
+    for (const QString &set : f.setFiles())
+        QVERIFY2(err.contains(QStringLiteral("  c:\\topas\\batch\\") + set), qPrintable(set));
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
 #endif
 }
@@ -500,6 +502,7 @@ void TestCommandLine::concurrentWritersLoseNoLine()
 namespace
 {
 
+#ifndef Q_OS_WIN
 // The arguments of a desktop entry's Exec line, unquoted as a desktop reads them: the value's
 // own escapes first, then the quoting of each argument.
 QStringList execArguments(const QString &entry)
@@ -535,6 +538,7 @@ QStringList execArguments(const QString &entry)
         a.replace(QLatin1String("%%"), QLatin1String("%"));
     return args;
 }
+#endif
 
 } // namespace
 

@@ -476,7 +476,10 @@ void TestFiles::folderFilesAnswerAsPathTexts()
     Fs::FolderFiles later(folder);
     QList<Fs::Created> ended;
     later.writeLater(name, "neu2");
-    later.collectWritten([&ended](Fs::Created c) { ended << c; }, true);
+    later.collectWritten([&ended](std::optional<Fs::Created> c) {
+        QVERIFY(c);
+        ended << *c;
+    }, true);
     QCOMPARE(ended, QList<Fs::Created>{expected});
     if (created)
         QCOMPARE(p.read(QStringLiteral("c/batch/") + name), QByteArray("neu2"));
@@ -535,7 +538,10 @@ void TestFiles::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
         return false;
     });
     QList<Fs::Created> ended;
-    const auto collect = [&ended](Fs::Created c) { ended << c; };
+    const auto collect = [&ended](std::optional<Fs::Created> c) {
+        QVERIFY(c);
+        ended << *c;
+    };
     {
         Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
         struct Release {
@@ -613,11 +619,17 @@ void TestFiles::writesLaterEndInOrder()
             const QString name = i == 7 ? tooLong : QStringLiteral("f%1.set").arg(i);
             files.writeLater(name, name.toLatin1());
             if (i % 100 == 99)
-                files.collectWritten([&ended](Fs::Created c) { ended << c; }, false);
+                files.collectWritten([&ended](std::optional<Fs::Created> c) {
+        QVERIFY(c);
+        ended << *c;
+    }, false);
         }
         // A name handed over counts as there before it is written, in any letter case.
         QVERIFY(files.exists(QStringLiteral("F299.SET")));
-        files.collectWritten([&ended](Fs::Created c) { ended << c; }, true);
+        files.collectWritten([&ended](std::optional<Fs::Created> c) {
+        QVERIFY(c);
+        ended << *c;
+    }, true);
         // A write that failed leaves no trace of its name.
         QVERIFY(!files.exists(QStringLiteral("f2.set")));
         QVERIFY(!files.exists(tooLong));

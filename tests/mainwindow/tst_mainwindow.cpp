@@ -237,9 +237,14 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     });
     f.ui.saveJobsButton->click();
     Fs::setFaultForTests(nullptr);
-    // The press is seen while the loop waits for the two files in work; nothing more is started.
-    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
-             QStringList({"m0.set", "m1.set"}));
+    // The press is seen once the file the run writes itself has ended; the worker's file in work
+    // ends too, nothing more is started, and the pane names exactly what was written.
+    const QStringList written = QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files);
+    QVERIFY2(written.size() <= 3 && !written.contains(QStringLiteral("m4.set")), qPrintable(written.join(' ')));
+    QString unqueued;
+    for (const QString &s : written)
+        unqueued += QStringLiteral("c:\\topas\\batch\\") + s.chopped(4) + QStringLiteral(".SET\r\n");
+    QCOMPARE(f.ui.batchPane->text(), unqueued);
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
     // The screen showed the run at once: the pane hidden and the progress in the caption.
     QVERIFY(!log.paints.isEmpty());
