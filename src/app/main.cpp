@@ -19,11 +19,12 @@ int main(int argc, char *argv[])
     // A command runs without any window, and without a display: decided before anything of
     // the window system exists.
     if (CommandLine::wanted(argc)) {
+        const bool outputClosed = CommandLine::guardStandardStreams();
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Zerbalo"));
         installQtTranslations(QLocale());
         QTextStream out(stdout), err(stderr);
-        return CommandLine::run(QCoreApplication::arguments().mid(1), out, err);
+        return CommandLine::run(QCoreApplication::arguments().mid(1), out, err, outputClosed);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zerbalo"));

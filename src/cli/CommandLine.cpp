@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "CommandLineOptions.h"
+#include "QueueReport.h"
 
 #include "batch/ModelChoice.h"
 #include "batch/SaveRun.h"
@@ -23,6 +24,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #else
 #include <io.h>
@@ -182,8 +185,10 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     }
     const auto notQueued = [&](const QString &why) {
         err << why << '\n';
-        if (r.count > 0 && !o.dryRun) {
-            err << SaveStep::notQueued(r.count) << ":\n";
+        // Only set files this run wrote: with the batch folder missing the run's lines name
+        // files that were never made.
+        if (r.written > 0 && !o.dryRun && !r.batchFolderMissing) {
+            err << SaveStep::notQueued(r.written) << ":\n";
             for (const QStringView l : lines)
                 err << "  " << l.left(l.size() - 4) << ".set\n";
         }
@@ -225,45 +230,8 @@ int status(const Options &o, QTextStream &out, QTextStream &err)
         err << "Batch-Ordner nicht gefunden: " << s.batchFolder << '\n';
         return NothingQueued;
     }
-    const QString queuePath = s.batchFolder + QStringLiteral("batch.que");
-    QStringList entries;
-    if (Fs::fileExists(queuePath, &reads)) {
-        const Fs::ReadResult r = Fs::readAll(queuePath, -1, &reads);
-        if (r.status != Fs::ReadStatus::Ok) {
-            err << "batch.que ist nicht lesbar\n";
-            return NothingQueued;
-        }
-        for (const QString &line : TextLines::split(TextLines::withoutByteOrderMark(r.bytes)))
-            if (!line.trimmed().isEmpty())
-                entries << line;
-    }
-    out << "batch.que: " << entries.size() << " Einträge\n";
-    QSet<QString> queued;
-    for (const QString &e : entries) {
-        out << "  " << e << '\n';
-        queued.insert(DriveMap::lowerKey(e.trimmed()));
-    }
-    const QStringList sets = Fs::listFiles(Fs::listFolderText(s.batchFolder), QStringLiteral("*.set"), false, nullptr, &reads);
-    QStringList unqueued;
-    QSet<QString> present;
-    for (const QString &name : sets) {
-        const QString full = DriveMap::lowerKey(s.batchFolder + name);
-        present.insert(full);
-        if (!queued.contains(full))
-            unqueued << s.batchFolder + name;
-    }
-    out << "Set-Dateien ohne Eintrag in batch.que: " << unqueued.size() << '\n';
-    for (const QString &u : unqueued)
-        out << "  " << u << '\n';
-    QStringList missing;
-    for (const QString &e : entries) {
-        const QString key = DriveMap::lowerKey(e.trimmed());
-        if (!present.contains(key) && !Fs::fileExists(e.trimmed(), &reads))
-            missing << e;
-    }
-    out << "Einträge ohne Set-Datei: " << missing.size() << '\n';
-    for (const QString &m : missing)
-        out << "  " << m << '\n';
+    if (!reportQueue(s.batchFolder, reads, out, err))
+        return NothingQueued;
     return AllQueued;
 }
 
@@ -274,8 +242,31 @@ bool wanted(int argc)
     return argc > 1;
 }
 
-int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+bool guardStandardStreams()
 {
+    bool outputClosed = false;
+#ifdef Q_OS_UNIX
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number is this one.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+        outputClosed = outputClosed || fd == STDOUT_FILENO;
+    }
+#endif
+    return outputClosed;
+}
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err, bool outputClosed)
+{
+#ifdef Q_OS_UNIX
+    // A reader that went away (| head) is a failed write to be said, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     Options o;
     const QString problem = parse(arguments, o);
     if (!problem.isEmpty()) {
@@ -297,6 +288,13 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         err << "Kein Befehl angegeben.\nzerbalo --hilfe zeigt, wie es geht.\n";
     }
     out.flush();
+    // Output nobody can read (a full disk, a closed or broken pipe) is no success: the queue is
+    // as the command left it, and the caller learns that its output is missing.
+    if (out.status() != QTextStream::Ok || (outputClosed && code != UsageError)) {
+        err << "Die Ausgabe (stdout) ließ sich nicht schreiben.\n";
+        if (code == AllQueued)
+            code = SomeNotQueued;
+    }
     err.flush();
     return code;
 }

@@ -1,5 +1,7 @@
 #include "CommandLineOptions.h"
 
+#include <cmath>
+
 namespace CommandLine
 {
 
@@ -30,9 +32,11 @@ const char *const helpText =
     "\n"
     "  --hilfe, --help, -h      dieser Text\n"
     "  --version, -V            die Version\n"
+    "  --                       alles Weitere sind Modelle, auch wenn sie mit - beginnen\n"
     "\n"
     "Ausgabe: je eingetragene Set-Datei eine Zeile (stdout); Meldungen auf stderr.\n"
-    "Rückgabewert: 0 alles eingetragen, 1 Modelle übersprungen oder nicht geschrieben,\n"
+    "Rückgabewert: 0 alles eingetragen, 1 Modelle übersprungen oder nicht geschrieben\n"
+    "oder die Ausgabe nicht schreibbar,\n"
     "2 falscher Aufruf, 3 nichts eingetragen (Batch-Ordner fehlt, batch.que nicht lesbar\n"
     "oder gesperrt, abgebrochen).\n";
 
@@ -45,8 +49,20 @@ QString parse(const QStringList &args, Options &o)
                 return true;
         return false;
     };
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString a = args[i];
+        // After "--" every argument is a model name, even one that begins with "-".
+        if (!optionsEnded && a == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded) {
+            if (o.command.isEmpty())
+                return QStringLiteral("Unbekannter Befehl: %1").arg(a);
+            o.models << a;
+            continue;
+        }
         QString value;
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         const bool hasInlineValue = a.startsWith(QLatin1String("--")) && eq > 0;
@@ -84,7 +100,8 @@ QString parse(const QStringList &args, Options &o)
             problem = takeValue(n);
             bool ok = false;
             o.days = n.toDouble(&ok);
-            if (problem.isEmpty() && (!ok || o.days < 0))
+            // "nan" and "inf" read as numbers, but count no days.
+            if (problem.isEmpty() && (!ok || !std::isfinite(o.days) || o.days < 0))
                 problem = QStringLiteral("--tage braucht eine Zahl von Tagen, nicht \"%1\".").arg(n);
             if (problem.isEmpty())
                 problem = setFilter(Options::Filter::Days);

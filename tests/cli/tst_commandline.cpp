@@ -65,9 +65,9 @@ public:
         QVERIFY(QFile::copy(QStringLiteral(ZERBALO_EXE), m_exe));
     }
 
-    QProcess *start(const QStringList &args) const
+    QString exe() const { return m_exe; }
+    QProcessEnvironment environment() const
     {
-        auto *p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -76,7 +76,13 @@ public:
         env.remove(QStringLiteral("ZERBALO_DRIVES"));
         env.insert(QStringLiteral("WINEPREFIX"), m_prefix.dir.path());
         env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-        p->setProcessEnvironment(env);
+        return env;
+    }
+
+    QProcess *start(const QStringList &args) const
+    {
+        auto *p = new QProcess;
+        p->setProcessEnvironment(environment());
         p->start(m_exe, expand(m_prefix, args));
         return p;
     }
@@ -155,6 +161,9 @@ private slots:
     void statusTellsWhatWaits();
     void interruptNamesWhatWasNotQueued();
     void concurrentWritersLoseNoLine();
+    void unwritableOutputIsSaid_data();
+    void unwritableOutputIsSaid();
+    void statusOfALongQueueInLittleMemory();
 };
 
 void TestCommandLine::helpAndVersion_data()
@@ -196,6 +205,11 @@ void TestCommandLine::usageErrors_data()
     QTest::newRow("names and a filter") << QStringList{"speichern", "a.mdl", "--alle"} << "nicht beides";
     QTest::newRow("nothing chosen") << QStringList{"speichern"} << "Keine Modelle gewählt";
     QTest::newRow("status with models") << QStringList{"status", "a.mdl"} << "status nimmt keine Modelle.";
+    QTest::newRow("days not a finite number") << QStringList{"speichern", "--tage", "nan"}
+                                              << "--tage braucht eine Zahl von Tagen, nicht \"nan\".";
+    QTest::newRow("days infinite") << QStringList{"speichern", "--tage=inf"}
+                                   << "--tage braucht eine Zahl von Tagen, nicht \"inf\".";
+    QTest::newRow("a command after --") << QStringList{"--", "speichern"} << "Unbekannter Befehl: speichern";
 }
 
 void TestCommandLine::usageErrors()
@@ -234,6 +248,9 @@ void TestCommandLine::saveChoosesModels_data()
         << QStringList{"speichern", "Sofa.mdl", "fehlt.mdl"} << QStringList{line("sofa")} << 1;
     QTest::newRow("other models folder")
         << QStringList{"speichern", "--alle", "--modelle", "{d}andere"} << QStringList{line("x")} << 0;
+    // After "--" a name that begins with "-" is a model, not an option.
+    QTest::newRow("a model named like an option")
+        << QStringList{"speichern", "--modelle", "{d}strich", "--", "-x.mdl"} << QStringList{line("-x")} << 0;
 }
 
 void TestCommandLine::saveChoosesModels()
@@ -243,6 +260,7 @@ void TestCommandLine::saveChoosesModels()
     QFETCH(int, code);
     CliFixture f;
     f.p.write(QStringLiteral("d/andere/X.mdl"), "m");
+    f.p.write(QStringLiteral("d/strich/-x.mdl"), "m");
     const Run r = Cli(f.p).run(args);
     QCOMPARE(r.code, code);
     QCOMPARE(r.out, expand(f.p, queued));
@@ -337,6 +355,12 @@ void TestCommandLine::nothingQueued()
     QCOMPARE(r.code, 3);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(expand(f.p, said)), qPrintable(r.err));
+    // Only set files that were written are said to wait to be queued, each of them there.
+    const QStringList written = f.setFiles();
+    if (written.isEmpty())
+        QVERIFY2(!r.err.contains(QStringLiteral("geschrieben, nicht in batch.que")), qPrintable(r.err));
+    for (const QString &set : written)
+        QVERIFY2(r.err.contains(set), qPrintable(r.err));
 }
 
 void TestCommandLine::lockHeldBrieflyIsWaitedFor()
@@ -369,7 +393,7 @@ void TestCommandLine::statusTellsWhatWaits()
                                  "FileType TGA", "AspectRatio 3x4", "Resolution 640x480",
                                  "BitDepth 32 - bits(RGBA)", "Compression On", "batch.que: 2 Einträge",
                                  "  {c}topas\\batch\\stuhl_a.SET", "  {c}topas\\batch\\weg.SET",
-                                 "Set-Dateien ohne Eintrag in batch.que: 1", "  {c}topas\\batch\\liegt.set",
+                                 "Set-Dateien ohne Eintrag in batch.que: 1", "  {c}topas\\batch\\liegt.set (unvollständig)",
                                  "Einträge ohne Set-Datei: 1", "  {c}topas\\batch\\weg.SET"}));
 }
 
@@ -572,6 +596,70 @@ void TestCommandLine::desktopEntryStartsTheProgramOnItsOwnDrives()
     QCOMPARE(shown, direct.out);
     QVERIFY(shown.contains(QStringLiteral("Batch-Ordner: c:\\topas\\batch\\")));
 #endif
+}
+
+void TestCommandLine::unwritableOutputIsSaid_data()
+{
+    // How the output is lost, as a shell line around the program.
+    QTest::addColumn<QString>("shell");
+    QTest::newRow("a full disk") << "\"$0\" \"$@\" >/dev/full";
+    QTest::newRow("closed") << "\"$0\" \"$@\" >&-";
+    QTest::newRow("a reader that went away") << "sleep 0.3 | { \"$0\" \"$@\"; echo $? >&2; } | true";
+}
+
+void TestCommandLine::unwritableOutputIsSaid()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the shells' means of losing the output are Unix ones");
+#else
+    QFETCH(QString, shell);
+    CliFixture f;
+    const Cli cli(f.p);
+    // A shell starts the program with its output lost.
+    QProcess sh;
+    sh.setProcessEnvironment(cli.environment());
+    sh.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), shell + QStringLiteral("; echo $? >&2"), cli.exe(),
+                                           QStringLiteral("speichern"), QStringLiteral("--heute")});
+    QVERIFY(sh.waitForFinished(60000));
+    const QString err = QString::fromUtf8(sh.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Die Ausgabe (stdout) ließ sich nicht schreiben.")), qPrintable(err));
+    // The exit code the shell saw (the last line but one where the reader went away).
+    const QStringList codes = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(codes.contains(QStringLiteral("1")), qPrintable(err));
+    // The queue is whole: the three models of today, once each.
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")).count("\r\n"), 3);
+#endif
+}
+
+void TestCommandLine::statusOfALongQueueInLittleMemory()
+{
+    CliFixture f;
+    // A queue of 300 000 entries (about 11 MB), and two set files that are not whole.
+    QByteArray queue;
+    queue.reserve(12 << 20);
+    for (int i = 0; i < 300000; ++i)
+        queue += expand(f.p, QStringLiteral("{c}topas\\batch\\job%1.SET\r\n").arg(i, 6, 10, QLatin1Char('0'))).toLatin1();
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), queue);
+    f.p.write(QStringLiteral("c/topas/batch/job000001.set"), "#CrystalGraphics Batch File\r\n");
+    f.p.write(QStringLiteral("c/topas/batch/leer.set"), "");
+    f.p.write(QStringLiteral("c/topas/batch/halb.set"), "#CrystalGraphics Batch File\r\n");
+    QElapsedTimer took;
+    took.start();
+    const Run r = Cli(f.p).run({QStringLiteral("status")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(took.elapsed() < 20000, qPrintable(QString::number(took.elapsed())));
+    const qsizetype at = r.out.indexOf(QStringLiteral("batch.que: 300000 Einträge"));
+    QVERIFY(at >= 0);
+    // The first ten and the last ten entries, and how many lie between.
+    QCOMPARE(r.out.value(at + 1), expand(f.p, QStringLiteral("  {c}topas\\batch\\job000000.SET")));
+    QCOMPARE(r.out.value(at + 11), QStringLiteral("  … 299980 weitere …"));
+    QCOMPARE(r.out.value(at + 21), expand(f.p, QStringLiteral("  {c}topas\\batch\\job299999.SET")));
+    QVERIFY(r.out.contains(QStringLiteral("Set-Dateien ohne Eintrag in batch.que: 2")));
+    QVERIFY(r.out.contains(expand(f.p, QStringLiteral("  {c}topas\\batch\\halb.set (unvollständig)"))));
+    QVERIFY(r.out.contains(expand(f.p, QStringLiteral("  {c}topas\\batch\\leer.set (leer)"))));
+    QVERIFY(r.out.contains(QStringLiteral("Einträge ohne Set-Datei: 299999")));
+    // The list of those is as short as the queue's.
+    QVERIFY2(r.out.size() < 80, qPrintable(QString::number(r.out.size())));
 }
 
 QTEST_MAIN(TestCommandLine)
