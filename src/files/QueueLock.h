@@ -25,8 +25,10 @@ public:
     QString failure() const { return m_failure; }
 
 private:
-    // Tried without waiting: Held, Busy while another holds it, or Failed.
+#if defined(Q_OS_UNIX)
+    // Where the system has no open-file locks: one whole-file lock, tried without waiting.
     Status tryOnce();
+#endif
     Status m_status = Status::Failed;
     QString m_failure;
 #ifdef Q_OS_WIN

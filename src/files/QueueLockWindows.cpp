@@ -36,10 +36,31 @@ QueueLock::QueueLock(const QString &hostLockFile, int waitMs)
     m_handle = h;
     QElapsedTimer waited;
     waited.start();
-    // Writers hold the lock for milliseconds: each waiter looks again after a millisecond or
-    // two, so that none waits long behind the others.
-    while ((m_status = tryOnce()) == Status::Busy && waited.elapsed() < waitMs)
-        QThread::usleep(500 + QRandomGenerator::global()->bounded(1500));
+    // Two bytes make a waiting room: a writer first takes byte 0, then waits for byte 1 (the
+    // lock proper) and lets byte 0 go once it holds byte 1. The writer that lets the lock go
+    // cannot take it straight back past one that waits: the waiter holds the door.
+    const auto waitFor = [&](DWORD byte, int pauseUs, int spreadUs) {
+        for (;;) {
+            OVERLAPPED at{};
+            at.Offset = byte;
+            if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+                return Status::Held;
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+                m_failure = systemMessage(error);
+                return Status::Failed;
+            }
+            if (waited.elapsed() >= waitMs)
+                return Status::Busy;
+            QThread::usleep(pauseUs + QRandomGenerator::global()->bounded(spreadUs));
+        }
+    };
+    m_status = waitFor(0, 300, 1200);
+    if (m_status == Status::Held) {
+        m_status = waitFor(1, 100, 100);
+        OVERLAPPED door{};
+        ::UnlockFileEx(h, 0, 1, 0, &door);
+    }
 }
 
 QueueLock::~QueueLock()
@@ -47,17 +68,4 @@ QueueLock::~QueueLock()
     // Closing the handle lets the lock go.
     if (m_handle)
         ::CloseHandle(HANDLE(m_handle));
-}
-
-QueueLock::Status QueueLock::tryOnce()
-{
-    OVERLAPPED whole{};
-    if (::LockFileEx(HANDLE(m_handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                     &whole))
-        return Status::Held;
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
-        return Status::Busy;
-    m_failure = systemMessage(error);
-    return Status::Failed;
 }

@@ -14,7 +14,11 @@
 #include <QSysInfo>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -88,6 +92,7 @@ private slots:
     void unreadableQueueIsNotOverwritten();
     void queueChangedMeanwhileIsMergedAgain();
     void queueLockedByAnotherWriter();
+    void sixteenWritersEachGetTheLockPromptly();
     void leftoverLockFilesDoNotBlock_data();
     void leftoverLockFilesDoNotBlock();
     void sameModelSavedThreeTimesWithinASecond();
@@ -454,6 +459,41 @@ void TestBatch::queueLockedByAnotherWriter()
     QCOMPARE(
         QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100).outcome,
         QueueAppend::Outcome::Saved);
+}
+
+void TestBatch::sixteenWritersEachGetTheLockPromptly()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    constexpr int writers = 16;
+    constexpr int appendsEach = 25;
+    std::vector<std::thread> threads;
+    std::vector<qint64> longest(writers, 0);
+    std::atomic<int> failed{0};
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            for (int a = 0; a < appendsEach; ++a) {
+                QElapsedTimer took;
+                took.start();
+                const QString line = QStringLiteral("w%1-%2\r\n").arg(w).arg(a);
+                if (Fs::appendAtomic(QStringLiteral("c:\\topas\\batch\\batch.que"), line.toLatin1()).status !=
+                    Fs::AppendStatus::Saved)
+                    ++failed;
+                longest[w] = std::max(longest[w], took.elapsed());
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    QCOMPARE(failed.load(), 0);
+    // Nobody waits long behind the others.
+    const qint64 worst = *std::max_element(longest.begin(), longest.end());
+    qInfo("longest append of %d writers: %lld ms", writers, worst);
+    QVERIFY2(worst < 1000, qPrintable(QString::number(worst)));
+    QStringList lines = QString::fromLatin1(p.read(QStringLiteral("c/topas/batch/batch.que")))
+                            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), writers * appendsEach);
+    lines.removeDuplicates();
+    QCOMPARE(lines.size(), writers * appendsEach);
 }
 
 void TestBatch::leftoverLockFilesDoNotBlock_data()
