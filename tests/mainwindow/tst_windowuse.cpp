@@ -27,6 +27,17 @@ bool textFits(const QLabel *label)
     return needed.width() <= room.width() && needed.height() <= room.height();
 }
 
+// Whether a smaller face is narrower here: a platform without scalable fonts (the offscreen
+// one under Wine) draws every size alike, and nothing can be fitted there.
+bool facesScale(const QFont &font)
+{
+    QFont small = font, large = font;
+    small.setPointSizeF(6);
+    large.setPointSizeF(12);
+    const QString sample = QStringLiteral("10000000 Dateien");
+    return QFontMetricsF(small).horizontalAdvance(sample) < QFontMetricsF(large).horizontalAdvance(sample);
+}
+
 void dropOn(QWidget *target, const QString &hostPath)
 {
     QMimeData mime;
@@ -74,6 +85,8 @@ void TestWindowUse::countsFitTheirPlace()
     w.show();
     auto *l = w.findChild<QLabel *>(label);
     QVERIFY(l);
+    if (!facesScale(l->font()))
+        QSKIP("this platform's fonts do not scale");
     l->setText(text);
     LabelFit::fit(l, w.font().pointSizeF());
     QVERIFY2(textFits(l), qPrintable(QString::number(l->font().pointSizeF())));
@@ -88,6 +101,8 @@ void TestWindowUse::modelCountOfAThousandIsReadWhole()
     MainWindow &w = f.start();
     w.show();
     QCOMPARE(f.ui.modelCountLabel->text(), QStringLiteral("1000 Dateien"));
+    if (!facesScale(f.ui.modelCountLabel->font()))
+        QSKIP("this platform's fonts do not scale");
     QVERIFY(textFits(f.ui.modelCountLabel));
     // A day count longer than the batch label's place, typed by the user.
     f.ui.daysEdit->setText(QStringLiteral("99999999999"));
@@ -175,15 +190,17 @@ void TestWindowUse::enterOpensTheCurrentSetFile()
 void TestWindowUse::skipMessageIsReadableInFull()
 {
     MainFixture f;
-    const QStringList devices = {"aux.mdl",  "com1.mdl", "com2.mdl", "con.mdl",  "lpt1.mdl",
-                                 "lpt2.mdl", "nul.mdl",  "prn.mdl",  "com9.mdl", "lpt9.mdl"};
-    for (const QString &d : devices)
+    // Names no set file can carry (outside Windows-1252), which every system can hold as models.
+    QStringList unsafe;
+    for (int i = 0; i < 10; ++i)
+        unsafe << QStringLiteral("Modell_\u6a21\u578b_%1.mdl").arg(i);
+    for (const QString &d : unsafe)
         f.model(d, 0);
     MainWindow &w = f.start();
     w.show();
     f.ui.saveJobsButton->click();
     const QString said = w.status();
-    for (const QString &d : devices)
+    for (const QString &d : unsafe)
         QVERIFY2(said.contains(d), qPrintable(said));
     // Longer than its panel; the panel carries it whole for the pointer.
     QVERIFY(f.ui.messagePanel->fontMetrics().horizontalAdvance(said) > f.ui.messagePanel->width());
