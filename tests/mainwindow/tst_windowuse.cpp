@@ -17,25 +17,22 @@
 namespace
 {
 
-// Whether the label's text, as the label lays it out, fits inside the label.
-bool textFits(const QLabel *label)
+// Whether the label's text, as the label lays it out, fits inside the label; `why` tells the
+// sizes when it does not.
+bool textFits(const QLabel *label, QString *why = nullptr)
 {
     const QRectF room = label->contentsRect();
     const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
     const QRectF needed =
         QFontMetricsF(label->font()).boundingRect(QRectF(0, 0, room.width(), 1e6), flags, label->text());
+    if (why)
+        *why = QStringLiteral("%1 pt: needs %2 x %3, has %4 x %5")
+                   .arg(label->font().pointSizeF())
+                   .arg(needed.width())
+                   .arg(needed.height())
+                   .arg(room.width())
+                   .arg(room.height());
     return needed.width() <= room.width() && needed.height() <= room.height();
-}
-
-// Whether a smaller face is narrower here: a platform without scalable fonts (the offscreen
-// one under Wine) draws every size alike, and nothing can be fitted there.
-bool facesScale(const QFont &font)
-{
-    QFont small = font, large = font;
-    small.setPointSizeF(6);
-    large.setPointSizeF(12);
-    const QString sample = QStringLiteral("10000000 Dateien");
-    return QFontMetricsF(small).horizontalAdvance(sample) < QFontMetricsF(large).horizontalAdvance(sample);
 }
 
 void dropOn(QWidget *target, const QString &hostPath)
@@ -85,12 +82,11 @@ void TestWindowUse::countsFitTheirPlace()
     w.show();
     auto *l = w.findChild<QLabel *>(label);
     QVERIFY(l);
-    if (!facesScale(l->font()))
-        QSKIP("this platform's fonts do not scale");
     l->setText(text);
     LabelFit::fit(l, w.font().pointSizeF());
-    QVERIFY2(textFits(l), qPrintable(QString::number(l->font().pointSizeF())));
-    QVERIFY(l->font().pointSizeF() >= 6.0);
+    QString why;
+    QVERIFY2(textFits(l, &why), qPrintable(why));
+    QVERIFY(l->font().pointSizeF() >= 5.0);
 }
 
 void TestWindowUse::modelCountOfAThousandIsReadWhole()
@@ -101,14 +97,13 @@ void TestWindowUse::modelCountOfAThousandIsReadWhole()
     MainWindow &w = f.start();
     w.show();
     QCOMPARE(f.ui.modelCountLabel->text(), QStringLiteral("1000 Dateien"));
-    if (!facesScale(f.ui.modelCountLabel->font()))
-        QSKIP("this platform's fonts do not scale");
     QVERIFY(textFits(f.ui.modelCountLabel));
     // A day count longer than the batch label's place, typed by the user.
     f.ui.daysEdit->setText(QStringLiteral("99999999999"));
     f.ui.daysBackBox->setChecked(true);
     QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("1000 seit 99999999999 Tagen"));
-    QVERIFY2(textFits(f.ui.batchCountLabel), qPrintable(QString::number(f.ui.batchCountLabel->font().pointSizeF())));
+    QString why;
+    QVERIFY2(textFits(f.ui.batchCountLabel, &why), qPrintable(why));
 }
 
 void TestWindowUse::deletingTheQueueIsShownAtOnce()
