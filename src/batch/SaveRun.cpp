@@ -197,6 +197,10 @@ QueueAppend::Outcome QueueAppend::write(const QString &batchFolder, const QStrin
         return Outcome::WriteFailed;
     case Fs::AppendStatus::Locked:
         return Outcome::Locked;
+    case Fs::AppendStatus::ReadOnly:
+        return Outcome::ReadOnly;
+    case Fs::AppendStatus::IsLink:
+        return Outcome::IsLink;
     case Fs::AppendStatus::Saved:
         break;
     }

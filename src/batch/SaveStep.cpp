@@ -30,6 +30,10 @@ QString queueProblem(QueueAppend::Outcome outcome, const QString &batchFolder)
         return QStringLiteral("batch.que ist nicht lesbar und wurde nicht geändert");
     case QueueAppend::Outcome::WriteFailed:
         return QStringLiteral("batch.que konnte nicht gespeichert werden");
+    case QueueAppend::Outcome::ReadOnly:
+        return QStringLiteral("batch.que ist schreibgeschützt und wurde nicht geändert");
+    case QueueAppend::Outcome::IsLink:
+        return QStringLiteral("batch.que ist eine Verknüpfung und wurde nicht geändert");
     case QueueAppend::Outcome::Locked:
         return QStringLiteral("batch.que wird von einem anderen Programm geschrieben (batch.que.lock) und "
                               "wurde nicht geändert");

@@ -50,7 +50,8 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
         r.status = AppendStatus::Unreadable;
         return Attempt::Failed;
     }
-    AtomicWriter writer(host);
+    // Only the lock's holder writes this temporary file: one a killed writer left is replaced.
+    AtomicWriter writer(host, ".zerbalo-neu");
     if (!writer.isOpen())
         return Attempt::Failed;
     char last = '\n';
@@ -107,6 +108,16 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
     const QueueLock lock(host + QStringLiteral(".lock"), lockWaitMs);
     if (lock.status() != QueueLock::Status::Held) {
         r.status = lock.status() == QueueLock::Status::Busy ? AppendStatus::Locked : AppendStatus::WriteFailed;
+        return r;
+    }
+    // A queue the user made read-only, or a link to one elsewhere, is not replaced by a plain
+    // file of the program's own.
+    if (HostAccess::isLink(host)) {
+        r.status = AppendStatus::IsLink;
+        return r;
+    }
+    if (HostAccess::isPlainFile(host) && HostAccess::isReadOnly(host)) {
+        r.status = AppendStatus::ReadOnly;
         return r;
     }
     for (int attempt = 0; attempt < 50; ++attempt) {

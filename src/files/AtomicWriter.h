@@ -23,15 +23,23 @@
 
 #ifdef Q_OS_UNIX
 // Writes a new version of a file into a temporary file beside it and puts it in its place
-// only when every byte is on the disk: written, synced and of the expected size.
+// only when every byte is on the disk: written, synced and of the expected size. A writer that
+// holds the file's lock (see QueueLock) passes `lockedTemp`: its temporary file has that fixed
+// name, and one left there by a writer that was killed is garbage and goes first.
 class AtomicWriter
 {
 public:
-    explicit AtomicWriter(const QString &host) : m_target(QFile::encodeName(host))
+    explicit AtomicWriter(const QString &host, const char *lockedTemp = nullptr)
+        : m_target(QFile::encodeName(host))
     {
         struct stat old;
         const bool hadOld = ::stat(m_target.constData(), &old) == 0;
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        if (lockedTemp) {
+            m_temp = m_target + lockedTemp;
+            ::unlink(m_temp.constData());
+            m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        }
+        for (int attempt = 0; attempt < 100 && m_fd < 0 && !lockedTemp; ++attempt) {
             m_temp = m_target + ".zerbalo-" + QByteArray::number(quint64(::getpid())) + '-' +
                      QByteArray::number(attempt);
             m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -95,9 +103,14 @@ private:
 class AtomicWriter
 {
 public:
-    explicit AtomicWriter(const QString &host) : m_target(host)
+    explicit AtomicWriter(const QString &host, const char *lockedTemp = nullptr) : m_target(host)
     {
-        for (int attempt = 0; attempt < 100 && !m_file.isOpen(); ++attempt) {
+        if (lockedTemp) {
+            m_file.setFileName(host + QLatin1String(lockedTemp));
+            QFile::remove(m_file.fileName());
+            m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        }
+        for (int attempt = 0; attempt < 100 && !m_file.isOpen() && !lockedTemp; ++attempt) {
             m_file.setFileName(
                 host + QStringLiteral(".zerbalo-%1-%2").arg(QCoreApplication::applicationPid()).arg(attempt));
             if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))

@@ -51,7 +51,7 @@ Created createFile(const QString &path, const QByteArray &bytes);
 // write (a full disk, say) leaves the old file untouched.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes);
 
-enum class AppendStatus { Saved, Unreadable, WriteFailed, Locked };
+enum class AppendStatus { Saved, Unreadable, WriteFailed, Locked, ReadOnly, IsLink };
 struct AppendResult {
     AppendStatus status = AppendStatus::WriteFailed;
     qint64 oldSize = 0;          // bytes of the old file, 0 when there was none

@@ -140,6 +140,18 @@ bool isReadOnly(const QString &host)
 #endif
 }
 
+bool isLink(const QString &host)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes =
+        ::GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(host).utf16()));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    struct stat st;
+    return ::lstat(QFile::encodeName(host).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+#endif
+}
+
 QStringList splitPatterns(const QString &patterns)
 {
     QStringList out;

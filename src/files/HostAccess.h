@@ -41,6 +41,8 @@ bool faulty(Fs::Op op, const QString &path);
 bool isPlainFile(const QString &host);
 // The read-only attribute; elsewhere the owner's write bit stands for it.
 bool isReadOnly(const QString &host);
+// A symbolic link (on Windows any reparse point), whatever it points to.
+bool isLink(const QString &host);
 
 // Pattern lists such as "*.set;*.que": split and lowered once, then matched against names in
 // lower case.

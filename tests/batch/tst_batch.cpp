@@ -93,6 +93,7 @@ private slots:
     void queueChangedMeanwhileIsMergedAgain();
     void queueLockedByAnotherWriter();
     void sixteenWritersEachGetTheLockPromptly();
+    void copyLeftByAKilledWriterGoes();
     void leftoverLockFilesDoNotBlock_data();
     void leftoverLockFilesDoNotBlock();
     void sameModelSavedThreeTimesWithinASecond();
@@ -494,6 +495,18 @@ void TestBatch::sixteenWritersEachGetTheLockPromptly()
     QCOMPARE(lines.size(), writers * appendsEach);
     lines.removeDuplicates();
     QCOMPARE(lines.size(), writers * appendsEach);
+}
+
+void TestBatch::copyLeftByAKilledWriterGoes()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
+    // A writer killed while it copied the queue left its copy; only the lock's holder writes it.
+    p.write(QStringLiteral("c/topas/batch/batch.que.zerbalo-neu"), QByteArray(1 << 20, 'x'));
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
+    QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\nNEW\r\n"));
+    QVERIFY(!p.exists(QStringLiteral("c/topas/batch/batch.que.zerbalo-neu")));
 }
 
 void TestBatch::leftoverLockFilesDoNotBlock_data()

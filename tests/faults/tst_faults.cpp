@@ -118,6 +118,10 @@ void TestFaults::saveRunKeepsItsPromises_data()
                                      << "3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen" << 0;
     // The link is neither followed nor replaced: the name is taken, the set file gets the next.
     QTest::newRow("dangling link at a set file's name") << "link" << "" << 3;
+    QTest::newRow("read-only queue") << "read-only queue"
+                                     << "batch.que ist schreibgeschützt und wurde nicht geändert" << 0;
+    QTest::newRow("queue that is a link") << "queue link"
+                                          << "batch.que ist eine Verknüpfung und wurde nicht geändert" << 0;
     QTest::newRow("folder named batch.que") << "queue folder"
                                             << "batch.que konnte nicht gespeichert werden" << 0;
     QTest::newRow("queue with a line of a megabyte") << "long queue line"
@@ -153,10 +157,18 @@ void TestFaults::saveRunKeepsItsPromises()
         before = oldQueue + QByteArray(1 << 20, 'x') + "\r\n";
     if (fault == QLatin1String("bom"))
         before = "\xEF\xBB\xBF" + oldQueue;
-    if (fault == QLatin1String("queue folder"))
+    if (fault == QLatin1String("queue folder")) {
         f.p.mkdir(QStringLiteral("c/topas/batch/batch.que"));
-    else
+    } else if (fault == QLatin1String("queue link")) {
+        // The queue of another folder, reached through a link in this one.
+        f.p.write(QStringLiteral("c/elsewhere/batch.que"), before);
+        QVERIFY(QFile::link(outside + QStringLiteral("/batch.que"), batchHost + QStringLiteral("/batch.que")));
+    } else {
         f.p.write(QStringLiteral("c/topas/batch/batch.que"), before);
+    }
+    if (fault == QLatin1String("read-only queue"))
+        QVERIFY(QFile::setPermissions(batchHost + QStringLiteral("/batch.que"),
+                                      QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     if (fault == QLatin1String("full"))
         fillUp(batchHost);
     if (fault == QLatin1String("nearly full")) {
@@ -200,6 +212,8 @@ void TestFaults::saveRunKeepsItsPromises()
                                  : f.p.read(QStringLiteral("c/topas/batch/batch.que"));
     if (fault != QLatin1String("queue folder"))
         QVERIFY2(after.startsWith(before), after.left(200).constData());
+    if (fault == QLatin1String("queue link"))
+        QVERIFY(QFileInfo(batchHost + QStringLiteral("/batch.que")).isSymLink());
     // Every queued set file is there and whole.
     const QList<QByteArray> added = after.mid(before.size()).split('\n');
     int newLines = 0;
