@@ -1,10 +1,12 @@
 #include "ProcessLauncher.h"
 
+#include "WaitCursor.h"
 #include "files/DriveMap.h"
+#include "files/RunningPrograms.h"
+#include "seams/InputProbe.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -40,10 +42,12 @@ bool isWebAddress(const QString &c)
 
 #ifndef Q_OS_WIN
 // Wine starts even when it cannot run the program (a 32-bit program on a 64-bit-only Wine, a
-// DOS program): it says so on stderr and ends, often with code 0. The start is watched for a
-// short while through a small shell that outlives this program: it keeps Wine's complaints and
-// exit code in files. A program still running after that has started.
-bool startThroughWine(const QString &wine, const QString &host, const QString &folder,
+// DOS program): it says so on stderr and ends, often with code 0. The start is watched through
+// a small shell that outlives this program: it keeps Wine's complaints and exit code in files.
+// The watch lasts until Wine has ended or the program runs (a process with the program's
+// Windows path as its command line), however long Wine's first set-up of a prefix takes;
+// meanwhile the pointer waits and a key or a click ends the watch.
+bool startThroughWine(const QString &wine, const QString &host, const QString &folder, const QString &pathText,
                       Launcher::Failure *failure)
 {
     QTemporaryDir watch;
@@ -59,12 +63,23 @@ bool startThroughWine(const QString &wine, const QString &host, const QString &f
             QStringLiteral("/bin/sh"),
             {QStringLiteral("-c"), script, QStringLiteral("sh"), wine, host, errors, code}, folder))
         return fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < ProcessLauncher::wineWatchMs && !QFileInfo::exists(code))
-        QThread::msleep(50);
+    {
+        const WaitCursor wait;
+        InputProbe &probe = InputProbe::instance();
+        bool gaveUp = false;
+        while (!QFileInfo::exists(code) && !RunningPrograms::runs(pathText)) {
+            if (probe.inputPending()) {
+                gaveUp = true;
+                break;
+            }
+            QThread::msleep(50);
+        }
+        probe.loopEnded();
+        if (gaveUp)
+            return fail(failure, 5, QStringLiteral("Start nicht abgewartet: wine arbeitet noch"));
+    }
     if (!QFileInfo::exists(code))
-        return true; // still running; the shell leaves the files for the system's cleanup of /tmp
+        return true; // it runs; the shell leaves the files for the system's cleanup of /tmp
     QFile codeFile(code), errorFile(errors);
     const int exitCode = codeFile.open(QIODevice::ReadOnly) ? codeFile.readAll().trimmed().toInt() : 0;
     const QString said =
@@ -124,7 +139,7 @@ bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure)
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
             return fail(failure, 5, QStringLiteral("Windows-Programm, aber wine ist nicht installiert"));
-        return startThroughWine(wine, host, folder, failure);
+        return startThroughWine(wine, host, folder, pathText, failure);
     }
 #endif
 #ifdef Q_OS_WIN

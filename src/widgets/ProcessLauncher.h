@@ -12,7 +12,4 @@ public:
     bool run(const QString &command, Failure *failure) override;
     bool startProgram(const QString &pathText, Failure *failure) override;
     QString shortPath(const QString &pathText) override;
-
-    // How long a start through wine is watched for wine's own failure.
-    static constexpr int wineWatchMs = 2000;
 };

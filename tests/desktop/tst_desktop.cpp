@@ -4,6 +4,7 @@
 #include "desktop/ShellFolders.h"
 #include "desktop/ShellLink.h"
 #include "desktop/Shortcuts.h"
+#include "files/RunningPrograms.h"
 #include "files/FileSystem.h"
 #include "seams/Launcher.h"
 #include "widgets/ProcessLauncher.h"
@@ -448,16 +449,27 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart_data()
     QTest::addColumn<QByteArray>("wine");
     QTest::addColumn<bool>("started");
     QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("keyAt"); // the look at the input that finds a key, 0: none
     QTest::newRow("32-bit program, 64-bit wine")
         << QByteArray("echo \"it looks like wine32 is missing, you should install it.\" >&2\n"
                       "echo \"wine: could not load kernel32.dll, status c0000135\" >&2\nexit 0\n")
-        << false << "it looks like wine32 is missing, you should install it.";
+        << false << "it looks like wine32 is missing, you should install it." << 0;
     QTest::newRow("bad exe format") << QByteArray(
                                            "echo \"wine: Bad EXE format for Z:\\\\x.exe.\" >&2\nexit 0\n")
-                                    << false << "wine: Bad EXE format for Z:\\x.exe.";
-    QTest::newRow("non-zero code") << QByteArray("exit 3\n") << false << "wine beendet mit Code 3";
-    QTest::newRow("program runs") << QByteArray("sleep 4\n") << true << "";
-    QTest::newRow("program ran and ended") << QByteArray("echo fertig\nexit 0\n") << true << "";
+                                    << false << "wine: Bad EXE format for Z:\\x.exe." << 0;
+    QTest::newRow("non-zero code") << QByteArray("exit 3\n") << false << "wine beendet mit Code 3" << 0;
+    // Wine shows the running program's Windows path as its process's command line.
+    QTest::newRow("program runs") << QByteArray("exec -a 'C:\\topas\\tpdta.exe' sleep 2\n") << true << "" << 0;
+    QTest::newRow("program ran and ended") << QByteArray("echo fertig\nexit 0\n") << true << "" << 0;
+    // Wine's first set-up of a prefix outlasts any fixed watch.
+    QTest::newRow("first set-up, then no 32-bit wine")
+        << QByteArray("sleep 3\necho \"it looks like wine32 is missing, you should install it.\" >&2\nexit 0\n")
+        << false << "it looks like wine32 is missing, you should install it." << 0;
+    QTest::newRow("first set-up, then the program runs")
+        << QByteArray("sleep 3\nexec -a 'C:\\topas\\tpdta.exe' sleep 2\n") << true << "" << 0;
+    // The user need not wait for ever: a key ends the watch, and the start is said as not awaited.
+    QTest::newRow("a key while wine still works") << QByteArray("sleep 3\n") << false
+                                                  << "Start nicht abgewartet: wine arbeitet noch" << 3;
 }
 
 void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
@@ -468,23 +480,34 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
     QFETCH(QByteArray, wine);
     QFETCH(bool, started);
     QFETCH(QString, said);
+    QFETCH(int, keyAt);
+    ScriptedInputProbe probe(keyAt);
+    InputProbe::setInstance(&probe);
+    // The program a row before left running would be taken for this row's.
+    QTRY_VERIFY_WITH_TIMEOUT(!RunningPrograms::runs(QStringLiteral("c:\\topas\\tpdta.exe")), 10000);
     TestPrefix p;
     p.write(QStringLiteral("c/topas/tpdta.exe"), "MZ");
     // A stand-in for wine, found first on PATH.
     QTemporaryDir bin;
     QFile script(bin.filePath(QStringLiteral("wine")));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n" + wine);
+    script.write("#!/bin/bash\n" + wine);
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8() + ":" + path);
     ProcessLauncher real;
     Launcher::Failure failure;
+    QElapsedTimer took;
+    took.start();
     const bool ok = real.startProgram(QStringLiteral("c:\\topas\\tpdta.exe"), &failure);
+    InputProbe::setInstance(nullptr);
     qputenv("PATH", path);
     QCOMPARE(ok, started);
     QCOMPARE(failure.description, said);
+    // A program that runs is seen at once, not after its end.
+    if (started && wine.contains("exec -a"))
+        QVERIFY2(took.elapsed() < (wine.startsWith("sleep 3") ? 4900 : 1900), qPrintable(QString::number(took.elapsed())));
 #endif
 }
 
