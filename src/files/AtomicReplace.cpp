@@ -6,6 +6,8 @@
 
 #include "QueueLock.h"
 
+#include <QCryptographicHash>
+
 namespace
 {
 
@@ -38,12 +40,38 @@ namespace
 
 enum class Attempt { Done, Changed, Failed };
 
+// A file's content as a digest and its length; a file that is not there has none.
+struct Content {
+    bool exists = false;
+    qint64 size = 0;
+    QByteArray digest;
+    bool operator==(const Content &o) const { return exists == o.exists && size == o.size && digest == o.digest; }
+};
+
+// The content of the file as it is now, read again: on a network share the attributes a
+// client sees can hide another machine's change for seconds, the bytes cannot.
+Content contentNow(const QString &host)
+{
+    Content c;
+    QFile f(host);
+    if (!HostAccess::isPlainFile(host) || !f.open(QIODevice::ReadOnly))
+        return c;
+    c.exists = true;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (qint64 n; (n = f.read(chunk.data(), chunk.size())) > 0;) {
+        hash.addData(QByteArrayView(chunk.constData(), n));
+        c.size += n;
+    }
+    c.digest = hash.result();
+    return c;
+}
+
 // One copy of the old content and the tail into a new version, put in place unless the file
 // changed since the copy began.
 Attempt appendOnce(const QString &path, const QString &host, const QByteArray &tail, AppendResult &r)
 {
     r = {};
-    const HostAccess::Version before = HostAccess::versionOf(host);
     QFile old(host);
     const bool hadOld = HostAccess::isPlainFile(host);
     if (hadOld && (HostAccess::faulty(Op::Read, path) || !old.open(QIODevice::ReadOnly))) {
@@ -55,6 +83,10 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
     if (!writer.isOpen())
         return Attempt::Failed;
     char last = '\n';
+    // What was copied, to be compared with the file right before it is replaced.
+    Content copied;
+    copied.exists = hadOld;
+    QCryptographicHash hash(QCryptographicHash::Md5);
     if (hadOld) {
         QByteArray chunk(1 << 16, Qt::Uninitialized);
         for (;;) {
@@ -67,9 +99,12 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
                 break;
             last = chunk[n - 1];
             r.oldSize += n;
+            hash.addData(QByteArrayView(chunk.constData(), n));
             if (!writer.write(chunk.constData(), n))
                 return Attempt::Failed;
         }
+        copied.size = r.oldSize;
+        copied.digest = hash.result();
     }
     if (last != '\n' && last != '\r') {
         r.lineBreakAdded = true;
@@ -86,7 +121,7 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
             return false;
         if (g_beforeReplace)
             g_beforeReplace(path);
-        changed = !(HostAccess::versionOf(host) == before);
+        changed = !(contentNow(host) == copied);
         return !changed;
     });
     if (changed)

@@ -136,17 +136,19 @@ public:
         if (!m_ok || !m_file.flush() || !::FlushFileBuffers(HANDLE(::_get_osfhandle(m_file.handle()))))
             return false;
         m_file.close();
-        if (m_file.error() != QFileDevice::NoError || QFileInfo(m_file.fileName()).size() != m_written ||
-            (lastCheck && !lastCheck()))
+        if (m_file.error() != QFileDevice::NoError || QFileInfo(m_file.fileName()).size() != m_written)
             return false;
         // A reader that has the file open (Topas reading its queue, a virus scanner) holds the
-        // replace up for a moment: it is tried again for up to two seconds.
+        // replace up for a moment: it is tried again for up to two seconds, each time right
+        // after the last check (the file may change while the replace waits).
         const QString fromText = QDir::toNativeSeparators(m_file.fileName());
         const QString toText = QDir::toNativeSeparators(m_target);
         const auto *from = reinterpret_cast<const wchar_t *>(fromText.utf16());
         const auto *to = reinterpret_cast<const wchar_t *>(toText.utf16());
         bool moved = false;
         for (int attempt = 0; attempt < 40 && !moved; ++attempt) {
+            if (lastCheck && !lastCheck())
+                return false;
             moved = ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
             const DWORD error = moved ? 0 : ::GetLastError();
             if (!moved && error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)

@@ -51,28 +51,6 @@ bool globMatch(const QString &pattern, const QString &name)
 namespace HostAccess
 {
 
-Version versionOf(const QString &host)
-{
-    Version v;
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(host).constData(), &st) != 0)
-        return v;
-    v.exists = true;
-    v.size = st.st_size;
-    v.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    v.inode = st.st_ino;
-#else
-    const QFileInfo fi(host);
-    if (!fi.exists())
-        return v;
-    v.exists = true;
-    v.size = fi.size();
-    v.modifiedNs = fi.lastModified().toMSecsSinceEpoch() * 1000000;
-#endif
-    return v;
-}
-
 #ifdef Q_OS_UNIX
 Fs::Created writeWholeAt(int dirFd, const QByteArray &name, const QByteArray &bytes)
 {

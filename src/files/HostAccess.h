@@ -11,19 +11,6 @@
 namespace HostAccess
 {
 
-// What tells one version of a file from another without reading it.
-struct Version {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    quint64 inode = 0;
-    bool operator==(const Version &o) const
-    {
-        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs && inode == o.inode;
-    }
-};
-Version versionOf(const QString &host);
-
 #ifdef Q_OS_UNIX
 // Creates a file new relative to an open folder (AT_FDCWD for none): open, write and close,
 // nothing more, since thousands of set files are written in one run. Whatever has that name

@@ -92,6 +92,7 @@ private slots:
     void unreadableQueueIsNotOverwritten();
     void queueChangedMeanwhileIsMergedAgain();
     void queueLockedByAnotherWriter();
+    void changeThatKeepsSizeAndTimeIsSeen();
     void sixteenWritersEachGetTheLockPromptly();
     void copyLeftByAKilledWriterGoes();
     void leftoverLockFilesDoNotBlock_data();
@@ -444,6 +445,38 @@ void TestBatch::queueChangedMeanwhileIsMergedAgain()
     // The lock file may stay (removing it would let a waiter lock a file no longer there); it
     // holds nothing.
     QVERIFY(p.read(QStringLiteral("c/topas/batch/batch.que.lock")).isEmpty());
+}
+
+void TestBatch::changeThatKeepsSizeAndTimeIsSeen()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\nc:\\b.SET\r\n");
+    const QString queue = p.host(QStringLiteral("c/topas/batch/batch.que"));
+    // A time of whole seconds, which the rewrite below can give back exactly.
+    const QDateTime time(QDate(2026, 12, 1), QTime(8, 0));
+    {
+        QFile f(queue);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    int changes = 0;
+    // Another machine rewrites the queue in place between the copy and the replace; through a
+    // share's cached attributes its size, time and file look the same as before.
+    Fs::setBeforeReplaceForTests([&](const QString &) {
+        if (changes++ > 0)
+            return;
+        QFile f(queue);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write("c:\\x.SET\r\nc:\\b.SET\r\n");
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
+    });
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"));
+    Fs::setBeforeReplaceForTests({});
+    QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
+    QCOMPARE(changes, 2);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\x.SET\r\nc:\\b.SET\r\nNEW\r\n"));
 }
 
 void TestBatch::queueLockedByAnotherWriter()
