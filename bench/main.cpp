@@ -97,12 +97,24 @@ long rawReadAndStat(const std::string &dir)
 
 const std::string setText(420, 'x');
 
+// The set files reach the disk in one sync of their file system, as the program does.
+void syncFolder(const std::string &dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
 double rawWrites(const std::string &dir, int n, int round)
 {
     ::sync();
     return ms([&] {
         for (int i = 0; i < n; ++i)
             writeFile(dir + "/model_" + std::to_string(i) + "[" + std::to_string(round) + "].set", setText);
+        // As the program does before it queues them: the set files reach the disk.
+        syncFolder(dir);
     });
 }
 
@@ -140,6 +152,7 @@ double rawWholeJob(const std::string &topas, const std::string &jobFolder)
         }
         ::closedir(d);
         const std::string que = job + "batch.que";
+        syncFolder(job);
         writeFile(que + ".tmp", queue);
         const int fd = ::open((que + ".tmp").c_str(), O_RDONLY);
         ::fsync(fd);

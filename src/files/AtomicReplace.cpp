@@ -7,6 +7,7 @@
 #include "QueueLock.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 
 namespace
 {
@@ -140,6 +141,13 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
     const QString host = DriveMap::toHost(path);
     if (host.isEmpty())
         return r;
+    // The set files the queue is about to name reach the disk first: after a power cut the
+    // queue must not name files that are empty. One sync of the folder's file system costs
+    // what the files written since the last one cost, not a sync per file.
+    if (!HostAccess::syncFileSystemOf(QFileInfo(host).absolutePath())) {
+        r.status = AppendStatus::WriteFailed;
+        return r;
+    }
     const QueueLock lock(host + QStringLiteral(".lock"), lockWaitMs);
     if (lock.status() != QueueLock::Status::Held) {
         r.status = lock.status() == QueueLock::Status::Busy ? AppendStatus::Locked : AppendStatus::WriteFailed;

@@ -86,6 +86,15 @@ public:
         if (::rename(m_temp.constData(), m_target.constData()) != 0)
             return false;
         m_done = true;
+        // The rename itself reaches the disk with the folder. The new version is in place
+        // whether this works or not, so a failure here is not the replace's.
+        const int slash = m_target.lastIndexOf('/');
+        const int folder =
+            ::open(slash > 0 ? m_target.left(slash).constData() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
         return true;
     }
 

@@ -118,6 +118,25 @@ bool isReadOnly(const QString &host)
 #endif
 }
 
+bool syncFileSystemOf(const QString &hostFolder)
+{
+#if defined(Q_OS_LINUX)
+    const int fd = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+#elif defined(Q_OS_UNIX)
+    Q_UNUSED(hostFolder);
+    ::sync();
+    return true;
+#else
+    Q_UNUSED(hostFolder);
+    return true;
+#endif
+}
+
 bool isLink(const QString &host)
 {
 #ifdef Q_OS_WIN

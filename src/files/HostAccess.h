@@ -30,6 +30,9 @@ bool isPlainFile(const QString &host);
 bool isReadOnly(const QString &host);
 // A symbolic link (on Windows any reparse point), whatever it points to.
 bool isLink(const QString &host);
+// Brings what was written on the file system of a host folder to the disk (Linux: syncfs;
+// elsewhere on Unix: sync; Windows writes the set files through and has nothing to do here).
+bool syncFileSystemOf(const QString &hostFolder);
 
 // Pattern lists such as "*.set;*.que": split and lowered once, then matched against names in
 // lower case.
