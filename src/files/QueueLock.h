@@ -25,10 +25,14 @@ public:
     QString failure() const { return m_failure; }
 
 private:
-#if defined(Q_OS_UNIX)
-    // Where the system has no open-file locks: one whole-file lock, tried without waiting.
-    Status tryOnce();
-#endif
+    // What each system does for the lock: open the lock file (false, with m_failure, when it
+    // cannot), take one byte of it without waiting (Busy while another holds it), let it go,
+    // close the file (which lets every byte go).
+    bool openFile(const QString &hostLockFile);
+    Status tryByte(int byte);
+    void releaseByte(int byte);
+    void closeFile();
+
     Status m_status = Status::Failed;
     QString m_failure;
 #ifdef Q_OS_WIN

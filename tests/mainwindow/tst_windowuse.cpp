@@ -65,22 +65,22 @@ private slots:
 
 void TestWindowUse::countsFitTheirPlace_data()
 {
-    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("underBatchPane"); // the count under the batch pane, else under the models
     QTest::addColumn<QString>("text");
-    QTest::newRow("ten million models") << "Label3" << "10000000 Dateien";
-    QTest::newRow("a hundred thousand models") << "Label3" << "100009 Dateien";
-    QTest::newRow("a long day count") << "Label4" << "5 seit 99999999999 Tagen";
-    QTest::newRow("many of today") << "Label4" << "1000000 von Heute";
+    QTest::newRow("ten million models") << false << "10000000 Dateien";
+    QTest::newRow("a hundred thousand models") << false << "100009 Dateien";
+    QTest::newRow("a long day count") << true << "5 seit 99999999999 Tagen";
+    QTest::newRow("many of today") << true << "1000000 von Heute";
 }
 
 void TestWindowUse::countsFitTheirPlace()
 {
-    QFETCH(QString, label);
+    QFETCH(bool, underBatchPane);
     QFETCH(QString, text);
     MainFixture f;
     MainWindow &w = f.start();
     w.show();
-    auto *l = w.findChild<QLabel *>(label);
+    QLabel *l = underBatchPane ? f.ui.batchCountLabel : f.ui.modelCountLabel;
     QVERIFY(l);
     l->setText(text);
     LabelFit::fit(l, w.font().pointSizeF());
