@@ -380,13 +380,13 @@ void build(Fixture &f, int n)
 class Window
 {
 public:
-    Window(const Fixture &f)
+    explicit Window(const Fixture &f, const QString &exe = QCoreApplication::applicationFilePath())
     {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setReadChannel(QProcess::StandardOutput);
         QElapsedTimer t;
         t.start();
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), f.dir.path()});
+        m_process.start(exe, {QStringLiteral("--window"), f.dir.path()});
         line();
         startUp = double(t.nsecsElapsed()) / 1e6;
     }
@@ -497,6 +497,30 @@ void row(const char *name, double app, double raw, double base, double target, c
                 target <= 0 ? "" : ratio <= target ? "met" : "NOT MET");
 }
 
+// Start-up of this build and of another build's benchmark (an older commit), taken in turns on
+// one fixture: run one after the other, the second gains or loses by what the first left in the
+// caches, and the difference drowns in that.
+int compareStartUp(const QString &other, int n)
+{
+    Fixture f;
+    build(f, n);
+    std::vector<double> mine, theirs;
+    // Who goes first changes each round: the window right after another one finds less in the
+    // caches to its advantage.
+    for (int i = 0; i < 12; ++i) {
+        if (i % 2)
+            theirs.push_back(Window(f, other).startUp);
+        mine.push_back(Window(f).startUp);
+        if (i % 2 == 0)
+            theirs.push_back(Window(f, other).startUp);
+    }
+    std::printf("N = %d, start-up in turns, 12 each (median, min, max ms)\n", n);
+    for (auto *v : {&mine, &theirs})
+        std::printf("%-12s %7.1f %7.1f %7.1f\n", v == &mine ? "this build" : "other build", median(*v),
+                    *std::min_element(v->begin(), v->end()), *std::max_element(v->begin(), v->end()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -508,6 +532,8 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     QStringList sizes = app.arguments().mid(1);
+    if (sizes.size() == 3 && sizes[0] == QStringLiteral("--against"))
+        return compareStartUp(sizes[1], sizes[2].toInt());
     if (sizes.isEmpty())
         sizes = {QStringLiteral("10000"), QStringLiteral("100000")};
     const Figures empty = measure(0);
