@@ -29,6 +29,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     r.batchFolderMissing = !Fs::folderExists(in.batchFolder, &reads);
     Fs::FolderFiles pictures(in.picturesFolder, &reads);
     Fs::FolderFiles sets(in.batchFolder, &reads);
+    r.batchFolderId = sets.id();
     // The pictures folder is read beside the batch folder, which the first question reads here.
     pictures.readAhead();
     QSet<QString> planned;
@@ -183,12 +184,13 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
     return r;
 }
 
-QueueAppend::Outcome QueueAppend::write(const QString &batchFolder, const QString &newLines, int lockWaitMs)
+QueueAppend::Outcome QueueAppend::write(const QString &batchFolder, const QString &newLines,
+                                        const Fs::FolderId &folder, int lockWaitMs)
 {
     if (!Fs::folderExists(batchFolder))
         return Outcome::FolderMissing;
-    const Fs::AppendResult r =
-        Fs::appendAtomic(batchFolder + QStringLiteral("batch.que"), Win1252::encode(newLines), lockWaitMs);
+    const Fs::AppendResult r = Fs::appendAtomic(batchFolder + QStringLiteral("batch.que"),
+                                                Win1252::encode(newLines), lockWaitMs, folder);
     switch (r.status) {
     case Fs::AppendStatus::Unreadable:
         // Writing the new lines alone would drop every entry still waiting in the queue.
@@ -201,17 +203,20 @@ QueueAppend::Outcome QueueAppend::write(const QString &batchFolder, const QStrin
         return Outcome::ReadOnly;
     case Fs::AppendStatus::IsLink:
         return Outcome::IsLink;
+    case Fs::AppendStatus::FolderMoved:
+        return Outcome::FolderMoved;
     case Fs::AppendStatus::Saved:
         break;
     }
     return Outcome::Saved;
 }
 
-QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLines, int lockWaitMs)
+QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder,
+                                int lockWaitMs)
 {
     QueueAppend q;
     q.text = newLines;
-    q.outcome = write(batchFolder, newLines, lockWaitMs);
+    q.outcome = write(batchFolder, newLines, folder, lockWaitMs);
     if (q.outcome != Outcome::Saved)
         return q;
     const QString path = batchFolder + QStringLiteral("batch.que");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SharedState.h"
+#include "files/FileSystem.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -36,6 +37,8 @@ public:
         QStringList failed;     // set files (names) that could not be written, and are not queued
         QStringList skipped;    // model names that cannot become a set file safely
         bool batchFolderMissing = false;
+        // The folder the set files went into; the queue is appended only there.
+        Fs::FolderId batchFolderId;
     };
 
     // progress(percent) is called whenever the progress caption would change, the first time
@@ -46,7 +49,7 @@ public:
 // Appending the new lines to batch.que: the old content and the new lines replace the file in
 // one piece, so that nothing of the old queue is ever lost.
 struct QueueAppend {
-    enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing, Locked, ReadOnly, IsLink };
+    enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing, Locked, ReadOnly, IsLink, FolderMoved };
     Outcome outcome = Outcome::Saved;
     QString text;            // what the batch pane shows afterwards
     qsizetype newStart = 0;  // where the new lines begin in `text`
@@ -54,10 +57,14 @@ struct QueueAppend {
     // holds the new lines alone.
     bool wholeQueueShown = true;
 
-    // Waits up to lockWaitMs for another writer's lock on the queue.
-    static QueueAppend append(const QString &batchFolder, const QString &newLines, int lockWaitMs = 10000);
+    // Waits up to lockWaitMs for another writer's lock on the queue. With `folder` valid (the
+    // folder a run wrote its set files into), nothing is queued once the batch folder's path
+    // leads elsewhere: FolderMoved.
+    static QueueAppend append(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder = {},
+                              int lockWaitMs = 10000);
     // As append, for a caller that shows nothing of the queue: the queue is not read back.
-    static Outcome write(const QString &batchFolder, const QString &newLines, int lockWaitMs = 10000);
+    static Outcome write(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder = {},
+                         int lockWaitMs = 10000);
 };
 
 // Queue text as the panes show it.

@@ -34,6 +34,10 @@ QString queueProblem(QueueAppend::Outcome outcome, const QString &batchFolder)
         return QStringLiteral("batch.que ist schreibgeschützt und wurde nicht geändert");
     case QueueAppend::Outcome::IsLink:
         return QStringLiteral("batch.que ist eine Verknüpfung und wurde nicht geändert");
+    case QueueAppend::Outcome::FolderMoved:
+        // The set files are in the folder the run began with, wherever it is now.
+        return QStringLiteral("Batch-Ordner wurde während des Speicherns ersetzt, batch.que nicht geändert: ") +
+               batchFolder;
     case QueueAppend::Outcome::Locked:
         return QStringLiteral("batch.que wird von einem anderen Programm geschrieben (batch.que.lock) und "
                               "wurde nicht geändert");

@@ -204,7 +204,7 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         err << "Probe: nichts geschrieben.\n";
         return problems > 0 ? SomeNotQueued : AllQueued;
     }
-    const QueueAppend::Outcome queued = QueueAppend::write(s.batchFolder, r.newLines);
+    const QueueAppend::Outcome queued = QueueAppend::write(s.batchFolder, r.newLines, r.batchFolderId);
     if (queued != QueueAppend::Outcome::Saved)
         return notQueued(SaveStep::queueProblem(queued, s.batchFolder));
     for (const QStringView l : lines)

@@ -70,7 +70,8 @@ Content contentNow(const QString &host)
 
 // One copy of the old content and the tail into a new version, put in place unless the file
 // changed since the copy began.
-Attempt appendOnce(const QString &path, const QString &host, const QByteArray &tail, AppendResult &r)
+Attempt appendOnce(const QString &path, const QString &host, const QByteArray &tail, const FolderId &folder,
+                   AppendResult &r)
 {
     r = {};
     QFile old(host);
@@ -117,14 +118,22 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
     // Windows cannot replace a file that is still open.
     old.close();
     bool changed = false;
+    bool moved = false;
     const bool done = writer.commit([&] {
         if (HostAccess::faulty(Op::Write, path))
             return false;
         if (g_beforeReplace)
             g_beforeReplace(path);
-        changed = !(contentNow(host) == copied);
-        return !changed;
+        // The folder swapped since the lock was taken: the new queue would name set files that
+        // are not beside it.
+        moved = folder.valid && HostAccess::folderIdOf(QFileInfo(host).absolutePath()) != folder;
+        changed = !moved && !(contentNow(host) == copied);
+        return !changed && !moved;
     });
+    if (moved) {
+        r.status = AppendStatus::FolderMoved;
+        return Attempt::Failed;
+    }
     if (changed)
         return Attempt::Changed;
     if (!done)
@@ -135,12 +144,17 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
 
 } // namespace
 
-AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs)
+AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs, const FolderId &folder)
 {
     AppendResult r;
     const QString host = DriveMap::toHost(path);
     if (host.isEmpty())
         return r;
+    // Not even a lock file goes into a folder that is not the one expected.
+    if (folder.valid && HostAccess::folderIdOf(QFileInfo(host).absolutePath()) != folder) {
+        r.status = AppendStatus::FolderMoved;
+        return r;
+    }
     // The set files the queue is about to name reach the disk first: after a power cut the
     // queue must not name files that are empty. One sync of the folder's file system costs
     // what the files written since the last one cost, not a sync per file.
@@ -164,7 +178,7 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
         return r;
     }
     for (int attempt = 0; attempt < 50; ++attempt) {
-        switch (appendOnce(path, host, tail, r)) {
+        switch (appendOnce(path, host, tail, folder, r)) {
         case Attempt::Done:
         case Attempt::Failed:
             return r;

@@ -39,6 +39,12 @@ bool folderExists(const QString &path, FolderReads *reads)
     return kind == DriveMap::Kind::Folder || QFileInfo(host).isDir();
 }
 
+FolderId folderId(const QString &path)
+{
+    const QString host = DriveMap::toHost(path);
+    return host.isEmpty() ? FolderId{} : HostAccess::folderIdOf(host);
+}
+
 bool createFolder(const QString &path)
 {
     const QString host = DriveMap::toHost(path);

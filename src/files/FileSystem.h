@@ -21,6 +21,17 @@ namespace Fs
 bool fileExists(const QString &path, FolderReads *reads = nullptr);
 // A folder path with or without its final "\".
 bool folderExists(const QString &path, FolderReads *reads = nullptr);
+
+// Which folder a path leads to, as opposed to the path: a folder renamed away and another put
+// under its name (or a link to another folder) is another folder. Not valid where nothing is
+// found.
+struct FolderId {
+    quint64 volume = 0;
+    quint64 node = 0;
+    bool valid = false;
+    bool operator==(const FolderId &) const = default;
+};
+FolderId folderId(const QString &path);
 bool createFolder(const QString &path);
 // The folder with every folder above it that is missing.
 bool createFolders(const QString &path);
@@ -51,7 +62,7 @@ Created createFile(const QString &path, const QByteArray &bytes);
 // write (a full disk, say) leaves the old file untouched.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes);
 
-enum class AppendStatus { Saved, Unreadable, WriteFailed, Locked, ReadOnly, IsLink };
+enum class AppendStatus { Saved, Unreadable, WriteFailed, Locked, ReadOnly, IsLink, FolderMoved };
 struct AppendResult {
     AppendStatus status = AppendStatus::WriteFailed;
     qint64 oldSize = 0;          // bytes of the old file, 0 when there was none
@@ -65,7 +76,10 @@ struct AppendResult {
 // go the lock of a writer that died; after lockWaitMs the append gives up: Locked). A writer
 // that takes no lock (Topas removing the lines it has done) is noticed when the file changed
 // between the copy and the replace: the copy is then made again from the new content.
-AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs = 10000);
+// With `folder` valid, the file is appended only while its path leads into that folder (the one
+// the set files it names were written into); otherwise nothing is touched: FolderMoved.
+AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs = 10000,
+                          const FolderId &folder = {});
 // Called just before a replace checks whether the file changed meanwhile; tests change it there.
 void setBeforeReplaceForTests(std::function<void(const QString &path)> hook);
 

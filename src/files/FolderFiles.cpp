@@ -30,8 +30,13 @@ FolderFiles::FolderFiles(const QString &folder, FolderReads *reads) : m_folder(f
     if (host.isEmpty() || kind == DriveMap::Kind::Missing || kind == DriveMap::Kind::File)
         return;
     m_fd = ::open(QFile::encodeName(host).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd >= 0)
+    struct stat st;
+    if (m_fd >= 0 && ::fstat(m_fd, &st) == 0) {
         m_host = host;
+        m_id = {quint64(st.st_dev), quint64(st.st_ino), true};
+    }
+#else
+    m_id = folderId(folder);
 #endif
 }
 

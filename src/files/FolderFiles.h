@@ -64,6 +64,8 @@ public:
     // Starts reading the folder's names on the worker thread, for the first question to take:
     // two folders that a run needs are then read side by side.
     void readAhead();
+    // The folder the files are written into, as it was found when the run began.
+    FolderId id() const { return m_id; }
 
 private:
     struct Entry {
@@ -81,6 +83,7 @@ private:
     FolderReads *m_reads = nullptr;
     QString m_host;
     int m_fd = -1;
+    FolderId m_id;
     std::unique_ptr<Listing> m_listing;
     Background::Task<NameIndex> m_reading;
     std::deque<HandedOver> m_handedOver;

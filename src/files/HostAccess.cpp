@@ -137,6 +137,33 @@ bool syncFileSystemOf(const QString &hostFolder)
 #endif
 }
 
+Fs::FolderId folderIdOf(const QString &hostFolder)
+{
+    Fs::FolderId id;
+#ifdef Q_OS_WIN
+    const HANDLE h = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(hostFolder).utf16()), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return id;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        id.volume = info.dwVolumeSerialNumber;
+        id.node = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        id.valid = true;
+    }
+    ::CloseHandle(h);
+#else
+    struct stat st;
+    if (::stat(QFile::encodeName(hostFolder).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        id.volume = quint64(st.st_dev);
+        id.node = quint64(st.st_ino);
+        id.valid = true;
+    }
+#endif
+    return id;
+}
+
 bool isLink(const QString &host)
 {
 #ifdef Q_OS_WIN

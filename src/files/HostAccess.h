@@ -28,6 +28,8 @@ bool faulty(Fs::Op op, const QString &path);
 bool isPlainFile(const QString &host);
 // The read-only attribute; elsewhere the owner's write bit stands for it.
 bool isReadOnly(const QString &host);
+// The folder a host path leads to (links followed).
+Fs::FolderId folderIdOf(const QString &hostFolder);
 // A symbolic link (on Windows any reparse point), whatever it points to.
 bool isLink(const QString &host);
 // Brings what was written on the file system of a host folder to the disk (Linux: syncfs;

@@ -51,7 +51,7 @@ void MainWindow::saveJobs()
     previewButton->setText(QStringLiteral("Vorschau"));
     showBatchCount(QStringLiteral("+ ") + QString::number(r.count));
     batchPane->setVisible(true);
-    QueueAppend q = QueueAppend::append(in.batchFolder, r.newLines);
+    QueueAppend q = QueueAppend::append(in.batchFolder, r.newLines, r.batchFolderId);
     // The pane keeps the only copy of what it shows (with a hundred thousand lines, megabytes).
     r.newLines = QString();
     const qsizetype shownLength = q.text.size();

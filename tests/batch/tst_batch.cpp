@@ -2,6 +2,7 @@
 #include "TestPrefix.h"
 
 #include "batch/SaveRun.h"
+#include "batch/SaveStep.h"
 #include "batch/SetFile.h"
 #include "batch/SetNames.h"
 #include "files/FileSystem.h"
@@ -100,6 +101,8 @@ private slots:
     void sameModelSavedThreeTimesWithinASecond();
     void nameTakenByAnotherWriterMeanwhile_data();
     void nameTakenByAnotherWriterMeanwhile();
+    void batchFolderSwappedDuringTheRun_data();
+    void batchFolderSwappedDuringTheRun();
 
 private:
     FixedClock clock{exampleMoment()};
@@ -486,12 +489,12 @@ void TestBatch::queueLockedByAnotherWriter()
     auto other = std::make_unique<QueueLock>(p.host(QStringLiteral("c/topas/batch/batch.que.lock")), 0);
     QCOMPARE(other->status(), QueueLock::Status::Held);
     const QueueAppend q =
-        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100);
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), {}, 100);
     QCOMPARE(q.outcome, QueueAppend::Outcome::Locked);
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\n"));
     other.reset();
     QCOMPARE(
-        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 100).outcome,
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), {}, 100).outcome,
         QueueAppend::Outcome::Saved);
 }
 
@@ -562,7 +565,7 @@ void TestBatch::leftoverLockFilesDoNotBlock()
     QElapsedTimer waited;
     waited.start();
     const QueueAppend q =
-        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), 10000);
+        QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("NEW\r\n"), {}, 10000);
     QCOMPARE(q.outcome, QueueAppend::Outcome::Saved);
     QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\nNEW\r\n"));
@@ -624,6 +627,64 @@ void TestBatch::nameTakenByAnotherWriterMeanwhile()
     for (const QString &t : taken)
         QCOMPARE(p.read(QStringLiteral("c/topas/batch/") + t), QByteArray("the other's"));
     QVERIFY(p.read(QStringLiteral("c/topas/batch/") + written).startsWith("#CrystalGraphics Batch File\r\n"));
+}
+
+void TestBatch::batchFolderSwappedDuringTheRun_data()
+{
+    // What is put under the batch folder's name after the run's second set file, the folder
+    // itself having been renamed away.
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("a new empty folder") << "folder";
+#ifndef Q_OS_WIN
+    QTest::newRow("a link to another folder") << "link";
+#endif
+    QTest::newRow("nothing") << "";
+}
+
+void TestBatch::batchFolderSwappedDuringTheRun()
+{
+    QFETCH(QString, replacement);
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    p.write(QStringLiteral("c/elsewhere/batch.que"), "c:\\elsewhere\\x.SET\r\n");
+    std::atomic<int> writes = 0;
+    Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
+        if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set")) && ++writes == 2) {
+            QDir().rename(p.host(QStringLiteral("c/topas/batch")), p.host(QStringLiteral("c/topas/old")));
+            if (replacement == QLatin1String("folder"))
+                p.mkdir(QStringLiteral("c/topas/batch"));
+            else if (replacement == QLatin1String("link"))
+                QFile::link(p.host(QStringLiteral("c/elsewhere")), p.host(QStringLiteral("c/topas/batch")));
+        }
+        return false;
+    });
+    const SaveRun::Result r = SaveRun::run(exampleInput({"a.mdl", "b.mdl", "c.mdl"}, {0, 1, 2}), QLocale(), {});
+    Fs::setFaultForTests({});
+    QCOMPARE(r.written, 3);
+    const QueueAppend q = QueueAppend::append(QStringLiteral("c:\\topas\\batch\\"), r.newLines, r.batchFolderId);
+    QCOMPARE(q.outcome, replacement.isEmpty() ? QueueAppend::Outcome::FolderMissing
+                                              : QueueAppend::Outcome::FolderMoved);
+    // Nothing queued anywhere, not even a lock file where the path leads now; the other
+    // folder's queue is as it was.
+    for (const char *name : {"batch.que", "batch.que.lock"}) {
+        QVERIFY2(!p.exists(QStringLiteral("c/topas/old/") + QLatin1String(name)), name);
+        if (replacement != QLatin1String("link"))
+            QVERIFY2(!p.exists(QStringLiteral("c/topas/batch/") + QLatin1String(name)), name);
+    }
+    QCOMPARE(p.read(QStringLiteral("c/elsewhere/batch.que")), QByteArray("c:\\elsewhere\\x.SET\r\n"));
+    QVERIFY(!p.exists(QStringLiteral("c/elsewhere/batch.que.lock")));
+#ifndef Q_OS_WIN
+    // The run held its folder: every set file is in it, wherever it went.
+    for (const char *name : {"a.set", "b.set", "c.set"})
+        QVERIFY2(p.exists(QStringLiteral("c/topas/old/") + QLatin1String(name)), name);
+#endif
+    // The user is told, and told which set files wait to be queued by hand.
+    const QString said = SaveStep::problems(r, q.outcome, q.wholeQueueShown, QStringLiteral("c:\\topas\\batch\\"))
+                             .join(QStringLiteral(" - "));
+    QVERIFY2(said.contains(QLatin1String("3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen")),
+             qPrintable(said));
+    if (!replacement.isEmpty())
+        QVERIFY2(said.contains(QLatin1String("ersetzt")), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)
