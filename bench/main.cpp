@@ -168,6 +168,10 @@ class Silent : public Prompter
 public:
     void inform(const QString &, const QString &, Icon) override {}
     Answer ask(const QString &, const QString &, Icon, bool) override { return Ok; }
+    int choose(const QString &, const QString &, Icon, const QStringList &, int defaultButton) override
+    {
+        return defaultButton;
+    }
 };
 
 class FixedSettings : public SettingsStore

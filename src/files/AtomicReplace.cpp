@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace
 {
 
@@ -142,7 +144,71 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
     return Attempt::Done;
 }
 
+// Why a shared file must not be replaced now, its lock just asked for; nothing when it may.
+std::optional<AppendStatus> refusal(const QueueLock &lock, const QString &host)
+{
+    if (lock.status() != QueueLock::Status::Held)
+        return lock.status() == QueueLock::Status::Busy ? AppendStatus::Locked : AppendStatus::WriteFailed;
+    // A queue the user made read-only, or a link to one elsewhere, is not replaced by a plain
+    // file of the program's own.
+    if (HostAccess::isLink(host))
+        return AppendStatus::IsLink;
+    if (HostAccess::isPlainFile(host) && HostAccess::isReadOnly(host))
+        return AppendStatus::ReadOnly;
+    return std::nullopt;
+}
+
+QByteArray fingerprintOf(const Content &c)
+{
+    // No digest is one byte long: a file that is not there matches no text read.
+    return c.exists ? c.digest : QByteArray("-");
+}
+
 } // namespace
+
+QByteArray fingerprint(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+}
+
+ReplaceStatus replaceShared(const QString &path, const QByteArray &bytes, const QByteArray &read, int lockWaitMs)
+{
+    const QString host = DriveMap::toHost(path);
+    if (host.isEmpty())
+        return ReplaceStatus::WriteFailed;
+    const QueueLock lock(host + QStringLiteral(".lock"), lockWaitMs);
+    if (const std::optional<AppendStatus> refused = refusal(lock, host)) {
+        switch (*refused) {
+        case AppendStatus::Locked:
+            return ReplaceStatus::Locked;
+        case AppendStatus::IsLink:
+            return ReplaceStatus::IsLink;
+        case AppendStatus::ReadOnly:
+            return ReplaceStatus::ReadOnly;
+        default:
+            return ReplaceStatus::WriteFailed;
+        }
+    }
+    const Content before = contentNow(host);
+    if (!read.isEmpty() && fingerprintOf(before) != read)
+        return ReplaceStatus::Changed;
+    AtomicWriter writer(host, ".zerbalo-neu");
+    if (!writer.isOpen() || !writer.write(bytes.constData(), bytes.size()))
+        return ReplaceStatus::WriteFailed;
+    // A writer that takes no lock (Topas) may change the file up to the last moment.
+    bool changed = false;
+    const bool done = writer.commit([&] {
+        if (HostAccess::faulty(Op::Write, path))
+            return false;
+        if (g_beforeReplace)
+            g_beforeReplace(path);
+        changed = !(contentNow(host) == before);
+        return !changed;
+    });
+    if (changed)
+        return ReplaceStatus::Changed;
+    return done ? ReplaceStatus::Saved : ReplaceStatus::WriteFailed;
+}
 
 AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs, const FolderId &folder)
 {
@@ -163,18 +229,8 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
         return r;
     }
     const QueueLock lock(host + QStringLiteral(".lock"), lockWaitMs);
-    if (lock.status() != QueueLock::Status::Held) {
-        r.status = lock.status() == QueueLock::Status::Busy ? AppendStatus::Locked : AppendStatus::WriteFailed;
-        return r;
-    }
-    // A queue the user made read-only, or a link to one elsewhere, is not replaced by a plain
-    // file of the program's own.
-    if (HostAccess::isLink(host)) {
-        r.status = AppendStatus::IsLink;
-        return r;
-    }
-    if (HostAccess::isPlainFile(host) && HostAccess::isReadOnly(host)) {
-        r.status = AppendStatus::ReadOnly;
+    if (const std::optional<AppendStatus> refused = refusal(lock, host)) {
+        r.status = *refused;
         return r;
     }
     for (int attempt = 0; attempt < 50; ++attempt) {

@@ -80,6 +80,15 @@ struct AppendResult {
 // the set files it names were written into); otherwise nothing is touched: FolderMoved.
 AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs = 10000,
                           const FolderId &folder = {});
+// What a file held when it was read, to tell later whether it has changed since.
+QByteArray fingerprint(const QByteArray &bytes);
+enum class ReplaceStatus { Saved, Changed, Locked, ReadOnly, IsLink, WriteFailed };
+// Replaces a file that several writers share (the queue) with `bytes`, under the same lock and
+// with the same refusals as appendAtomic, and only while it still holds what the caller read
+// (`read`, its fingerprint): otherwise nothing is written (Changed). An empty `read` replaces
+// whatever the file holds now.
+ReplaceStatus replaceShared(const QString &path, const QByteArray &bytes, const QByteArray &read,
+                            int lockWaitMs = 10000);
 // Called just before a replace checks whether the file changed meanwhile; tests change it there.
 void setBeforeReplaceForTests(std::function<void(const QString &path)> hook);
 

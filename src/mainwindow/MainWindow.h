@@ -97,6 +97,8 @@ public:
     void setListTypeToggled(QCheckBox *box);
     void setListReleased(Qt::MouseButton button);
     void saveSetPane();
+    // "speichern" of the queue itself; false when it was not saved (and said why).
+    bool saveQueueFromPane();
     void deleteSelectedSetFile();
     void deleteAllSetFiles();
     void openRenderOptions();

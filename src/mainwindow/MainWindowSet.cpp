@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "core/AppInfo.h"
+#include "core/Win1252.h"
 #include "files/DriveMap.h"
 #include "widgets/FileListBox.h"
 #include "files/FileSystem.h"
@@ -108,12 +109,71 @@ void MainWindow::saveSetPane()
     } else if (!Fs::fileExists(state.setPaneFile)) {
         setStatus(QStringLiteral("Nicht gespeichert, Datei nicht mehr vorhanden: ") + state.setPaneFile);
         return;
+    } else if (m_setPaneShowsQueue) {
+        if (!saveQueueFromPane())
+            return;
     } else if (!setPane->saveFile(state.setPaneFile)) {
         setStatus(QStringLiteral("Speichern fehlgeschlagen: ") + state.setPaneFile);
         return;
     }
     setStatus(state.setPaneFile);
     showOwnQueueChange();
+}
+
+bool MainWindow::saveQueueFromPane()
+{
+    // The queue is shared: the save runs and the command line append to it meanwhile, Topas
+    // takes its jobs off it. It is written under their lock, and only over what the pane
+    // loaded, unless the user says otherwise.
+    const QString &path = state.setPaneFile;
+    const QByteArray bytes = Win1252::encode(setPane->text());
+    Fs::ReplaceStatus saved = Fs::replaceShared(path, bytes, setPane->loadedFingerprint());
+    if (saved == Fs::ReplaceStatus::Changed) {
+        const int choice = Prompter::instance().choose(
+            QStringLiteral("batch.que wurde geändert, seit sie hier geladen wurde (neue Aufträge eingetragen "
+                           "oder abgearbeitet).\n\nNeu laden: die Datei, wie sie jetzt ist, anzeigen; die "
+                           "Änderungen hier gehen verloren.\nTrotzdem speichern: die Datei durch den Text hier "
+                           "ersetzen; die Änderungen der Datei gehen verloren."),
+            AppInfo::productName(), Prompter::Icon::Question,
+            {QStringLiteral("Neu laden"), QStringLiteral("Trotzdem speichern"), QStringLiteral("Abbrechen")}, 2);
+        if (choice == 0) {
+            if (setPane->loadFile(path) == TextPane::LoadStatus::Ok) {
+                saveSetButton->setEnabled(false);
+                setStatus(QStringLiteral("Neu geladen, nicht gespeichert: ") + path);
+            } else {
+                setStatus(QStringLiteral("Nicht gespeichert, neu laden nicht möglich: ") + path);
+            }
+            return false;
+        }
+        if (choice != 1) {
+            setStatus(QStringLiteral("Nicht gespeichert: ") + path);
+            return false;
+        }
+        saved = Fs::replaceShared(path, bytes, {});
+    }
+    switch (saved) {
+    case Fs::ReplaceStatus::Saved:
+        setPane->setLoadedFingerprint(Fs::fingerprint(bytes));
+        return true;
+    case Fs::ReplaceStatus::Changed:
+        setStatus(QStringLiteral("Nicht gespeichert, batch.que wurde eben wieder geändert: ") + path);
+        break;
+    case Fs::ReplaceStatus::Locked:
+        setStatus(QStringLiteral("Nicht gespeichert, batch.que wird von einem anderen Programm geschrieben "
+                                 "(batch.que.lock): ") +
+                  path);
+        break;
+    case Fs::ReplaceStatus::ReadOnly:
+        setStatus(QStringLiteral("Nicht gespeichert, batch.que ist schreibgeschützt: ") + path);
+        break;
+    case Fs::ReplaceStatus::IsLink:
+        setStatus(QStringLiteral("Nicht gespeichert, batch.que ist eine Verknüpfung: ") + path);
+        break;
+    case Fs::ReplaceStatus::WriteFailed:
+        setStatus(QStringLiteral("Speichern fehlgeschlagen: ") + path);
+        break;
+    }
+    return false;
 }
 
 void MainWindow::deleteSelectedSetFile()

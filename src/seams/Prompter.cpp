@@ -6,6 +6,7 @@ class Silent : public Prompter
 public:
     void inform(const QString &, const QString &, Icon) override {}
     Answer ask(const QString &, const QString &, Icon, bool) override { return Cancel; }
+    int choose(const QString &, const QString &, Icon, const QStringList &, int) override { return -1; }
 };
 Silent silent;
 Prompter *fallback = &silent;

@@ -20,6 +20,10 @@ public:
     virtual void inform(const QString &text, const QString &title, Icon icon = Icon::None) = 0;
     // A box with OK and Cancel; defaultCancel makes Cancel the default button.
     virtual Answer ask(const QString &text, const QString &title, Icon icon, bool defaultCancel) = 0;
+    // A box with a button for each of `buttons`, `defaultButton` the default; the last one
+    // also answers Escape. The index of the button pressed; -1 when the box was closed.
+    virtual int choose(const QString &text, const QString &title, Icon icon, const QStringList &buttons,
+                       int defaultButton) = 0;
 
     static Prompter &instance();
     // Installs a prompter (not owned); nullptr restores the default.
@@ -51,6 +55,19 @@ public:
         answers.pop_front();
         return a;
     }
+    // Recorded with the buttons joined by "|" after the text.
+    int choose(const QString &text, const QString &title, Icon icon, const QStringList &buttons,
+               int defaultButton) override
+    {
+        shown.push_back({text + QLatin1Char('|') + buttons.join(QLatin1Char('|')), title, icon, true,
+                         defaultButton == buttons.size() - 1});
+        if (choices.empty())
+            return -1;
+        const int c = choices.front();
+        choices.pop_front();
+        return c;
+    }
     std::deque<Answer> answers;
+    std::deque<int> choices;
     std::vector<Shown> shown;
 };

@@ -35,13 +35,17 @@ void TextPane::setText(const QString &text)
 TextPane::LoadStatus TextPane::loadFile(const QString &path)
 {
     QString text;
-    const LoadStatus status = readFile(path, &text);
-    if (status == LoadStatus::Ok)
+    QByteArray read;
+    const LoadStatus status = readFile(path, &text, nullptr, &read);
+    if (status == LoadStatus::Ok) {
         setPlainText(text);
+        m_loaded = read;
+    }
     return status;
 }
 
-TextPane::LoadStatus TextPane::readFile(const QString &path, QString *text, FolderReads *reads)
+TextPane::LoadStatus TextPane::readFile(const QString &path, QString *text, FolderReads *reads,
+                                        QByteArray *fingerprint)
 {
     const Fs::ReadResult r = Fs::readAll(path, maxFileBytes, reads);
     switch (r.status) {
@@ -59,6 +63,8 @@ TextPane::LoadStatus TextPane::readFile(const QString &path, QString *text, Fold
     if (ShownText::longestLine(r.bytes) > maxLineLength)
         return LoadStatus::LineTooLong;
     *text = Win1252::decode(r.bytes);
+    if (fingerprint)
+        *fingerprint = Fs::fingerprint(r.bytes);
     return LoadStatus::Ok;
 }
 

@@ -23,9 +23,14 @@ public:
     // Replaces the content with the file's text; any failure leaves the content unchanged.
     LoadStatus loadFile(const QString &path);
     // The text of a file as a pane takes it, with the same checks; `text` is set only on Ok.
-    static LoadStatus readFile(const QString &path, QString *text, FolderReads *reads = nullptr);
+    static LoadStatus readFile(const QString &path, QString *text, FolderReads *reads = nullptr,
+                               QByteArray *fingerprint = nullptr);
     // Writes the whole text with CR LF line ends, replacing the file in one piece.
     bool saveFile(const QString &path) const;
+    // The fingerprint of what the last loadFile read (empty before one), and of what a save
+    // of the text would write.
+    const QByteArray &loadedFingerprint() const { return m_loaded; }
+    void setLoadedFingerprint(const QByteArray &fingerprint) { m_loaded = fingerprint; }
 
     // Highlights a range given in positions of text(); values beyond the end are clamped.
     void select(qsizetype start, qsizetype length);
@@ -38,6 +43,7 @@ public:
     static constexpr qsizetype maxLineLength = ShownText::maxLine;
 
 private:
+    QByteArray m_loaded;
     qsizetype toDocument(qsizetype textPos) const;
     qsizetype toText(qsizetype docPos) const;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QMessageBox::Icon toIcon(Prompter::Icon icon)
@@ -30,4 +31,19 @@ Prompter::Answer WidgetPrompter::ask(const QString &text, const QString &title, 
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     box.setDefaultButton(defaultCancel ? QMessageBox::Cancel : QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? Ok : Cancel;
+}
+
+int WidgetPrompter::choose(const QString &text, const QString &title, Icon icon, const QStringList &buttons,
+                           int defaultButton)
+{
+    QMessageBox box(toIcon(icon), title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QList<QPushButton *> added;
+    for (const QString &b : buttons)
+        added << box.addButton(b, QMessageBox::ActionRole);
+    if (defaultButton >= 0 && defaultButton < added.size())
+        box.setDefaultButton(added[defaultButton]);
+    if (!added.isEmpty())
+        box.setEscapeButton(added.last());
+    box.exec();
+    return int(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
 }

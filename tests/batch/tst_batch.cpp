@@ -103,6 +103,8 @@ private slots:
     void nameTakenByAnotherWriterMeanwhile();
     void batchFolderSwappedDuringTheRun_data();
     void batchFolderSwappedDuringTheRun();
+    void sharedReplaceOnlyOverWhatWasRead_data();
+    void sharedReplaceOnlyOverWhatWasRead();
 
 private:
     FixedClock clock{exampleMoment()};
@@ -685,6 +687,53 @@ void TestBatch::batchFolderSwappedDuringTheRun()
              qPrintable(said));
     if (!replacement.isEmpty())
         QVERIFY2(said.contains(QLatin1String("ersetzt")), qPrintable(said));
+}
+
+void TestBatch::sharedReplaceOnlyOverWhatWasRead_data()
+{
+    // What happens to the queue between the read and the replace, and whether the replace is
+    // told what was read (else it replaces whatever is there).
+    QTest::addColumn<QString>("meanwhile"); // "", "appended", "appended at the last moment", "locked", "read-only"
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<int>("status");
+    QTest::newRow("unchanged") << "" << true << int(Fs::ReplaceStatus::Saved);
+    QTest::newRow("appended") << "appended" << true << int(Fs::ReplaceStatus::Changed);
+    QTest::newRow("appended at the last moment") << "appended at the last moment" << true
+                                                 << int(Fs::ReplaceStatus::Changed);
+    QTest::newRow("appended, replaced anyway") << "appended" << false << int(Fs::ReplaceStatus::Saved);
+    QTest::newRow("locked by another writer") << "locked" << true << int(Fs::ReplaceStatus::Locked);
+    QTest::newRow("made read-only") << "read-only" << true << int(Fs::ReplaceStatus::ReadOnly);
+}
+
+void TestBatch::sharedReplaceOnlyOverWhatWasRead()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, checked);
+    QFETCH(int, status);
+    TestPrefix p;
+    const QString queue = QStringLiteral("c/topas/batch/batch.que");
+    const QByteArray read = "c:\\a.SET\r\n";
+    p.write(queue, read);
+    const QByteArray other = read + "c:\\other.SET\r\n";
+    std::unique_ptr<QueueLock> held;
+    if (meanwhile == QLatin1String("appended"))
+        p.write(queue, other);
+    else if (meanwhile == QLatin1String("locked"))
+        held = std::make_unique<QueueLock>(p.host(queue + QStringLiteral(".lock")), 0);
+    else if (meanwhile == QLatin1String("read-only"))
+        QFile::setPermissions(p.host(queue), QFile::ReadOwner | QFile::ReadUser);
+    else if (meanwhile == QLatin1String("appended at the last moment"))
+        Fs::setBeforeReplaceForTests([&](const QString &) { p.write(queue, other); });
+    const QByteArray mine = "c:\\mine.SET\r\n";
+    const Fs::ReplaceStatus r = Fs::replaceShared(QStringLiteral("c:\\topas\\batch\\batch.que"), mine,
+                                                  checked ? Fs::fingerprint(read) : QByteArray(), 100);
+    Fs::setBeforeReplaceForTests({});
+    QFile::setPermissions(p.host(queue), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser);
+    QCOMPARE(int(r), status);
+    const bool saved = r == Fs::ReplaceStatus::Saved;
+    const QByteArray expected = saved ? mine : meanwhile.startsWith(QLatin1String("appended")) ? other : read;
+    QCOMPARE(p.read(queue), expected);
+    QVERIFY(!p.exists(queue + QStringLiteral(".zerbalo-neu")));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

@@ -1,5 +1,6 @@
 #include "MainFixture.h"
 
+#include "batch/SaveRun.h"
 #include "details/DetailsWindow.h"
 #include "widgets/LabelFit.h"
 
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTest>
 #include <QUrl>
 
@@ -61,6 +63,8 @@ private slots:
     void skipMessageIsReadableInFull();
     void fixedDialogsOfferNoMinimize();
     void detailsWindowOpensOnTheScreen();
+    void paneSaveOfTheQueueKeepsOtherWriters_data();
+    void paneSaveOfTheQueueKeepsOtherWriters();
 };
 
 void TestWindowUse::countsFitTheirPlace_data()
@@ -129,6 +133,68 @@ void TestWindowUse::deletingTheQueueIsShownAtOnce()
     // Following the queue afterwards reports no jobs done: the user deleted them.
     QTest::qWait(400);
     QVERIFY2(!w.status().contains(QStringLiteral("abgearbeitet")), qPrintable(w.status()));
+}
+
+void TestWindowUse::paneSaveOfTheQueueKeepsOtherWriters_data()
+{
+    // Whether another writer appends while the user edits the queue in the set pane, and which
+    // button of the question the user presses then (-1: the box closed).
+    QTest::addColumn<bool>("appendedMeanwhile");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("queueAfter"); // "pane", "file" (as the other writer left it)
+    QTest::addColumn<QString>("paneAfter");  // "edited", "file"
+    QTest::addColumn<QString>("status");
+    QTest::newRow("nobody else wrote") << false << -2 << "pane" << "edited" << "c:\\topas\\batch\\batch.que";
+    QTest::newRow("load the new text") << true << 0 << "file" << "file" << "Neu geladen, nicht gespeichert";
+    QTest::newRow("save anyway") << true << 1 << "pane" << "edited" << "c:\\topas\\batch\\batch.que";
+    QTest::newRow("cancel") << true << 2 << "file" << "edited" << "Nicht gespeichert: ";
+    QTest::newRow("box closed") << true << -1 << "file" << "edited" << "Nicht gespeichert: ";
+}
+
+void TestWindowUse::paneSaveOfTheQueueKeepsOtherWriters()
+{
+    QFETCH(bool, appendedMeanwhile);
+    QFETCH(int, choice);
+    QFETCH(QString, queueAfter);
+    QFETCH(QString, paneAfter);
+    QFETCH(QString, status);
+    MainFixture f;
+    const QByteArray old = "c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\b.SET\r\n";
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), old);
+    MainWindow &w = f.start();
+    w.show();
+    f.ui.queueFilesBox->setChecked(true);
+    const int row = f.ui.setList->entries().indexOf(QStringLiteral("batch.que"));
+    QVERIFY(row >= 0);
+    f.ui.setList->setFocus();
+    f.ui.setList->setCurrentIndex(f.ui.setList->model()->index(row, 0));
+    QTest::keyClick(f.ui.setList, Qt::Key_Return);
+    QCOMPARE(f.ui.setPane->text(), QString::fromLatin1(old));
+    // The user takes the first job off the queue.
+    QTextCursor c(f.ui.setPane->document());
+    c.select(QTextCursor::BlockUnderCursor);
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    const QString edited = f.ui.setPane->text();
+    QCOMPARE(edited, QStringLiteral("c:\\topas\\batch\\b.SET\r\n"));
+    // A save run of the command line appends three lines meanwhile.
+    const QString theirs = QStringLiteral("c:\\topas\\batch\\x.SET\r\nc:\\topas\\batch\\y.SET\r\n"
+                                          "c:\\topas\\batch\\z.SET\r\n");
+    if (appendedMeanwhile)
+        QCOMPARE(QueueAppend::write(QStringLiteral("c:\\topas\\batch\\"), theirs), QueueAppend::Outcome::Saved);
+    const QByteArray fileBefore = f.p.read(QStringLiteral("c/topas/batch/batch.que"));
+    if (choice != -2)
+        f.prompter.choices.push_back(choice);
+    f.ui.saveSetButton->click();
+    // Asked only when the file changed, with the three ways out.
+    QCOMPARE(f.prompter.shown.size(), size_t(appendedMeanwhile ? 1 : 0));
+    if (appendedMeanwhile)
+        QVERIFY(f.prompter.shown[0].text.endsWith(QLatin1String("|Neu laden|Trotzdem speichern|Abbrechen")));
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
+             queueAfter == QLatin1String("pane") ? edited.toLatin1() : fileBefore);
+    QCOMPARE(f.ui.setPane->text(), paneAfter == QLatin1String("edited") ? edited : QString::fromLatin1(fileBefore));
+    QVERIFY2(w.status().startsWith(status), qPrintable(w.status()));
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que.zerbalo-neu")));
 }
 
 void TestWindowUse::droppedFolderStartsWithNothingChosen()
