@@ -5,6 +5,7 @@
 #include "HostAccess.h"
 
 #include "QueueLock.h"
+#include "QueueReplace.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -73,7 +74,7 @@ Content contentNow(const QString &host)
 // One copy of the old content and the tail into a new version, put in place unless the file
 // changed since the copy began.
 Attempt appendOnce(const QString &path, const QString &host, const QByteArray &tail, const FolderId &folder,
-                   AppendResult &r)
+                   const QueueReplace::RenameHooks &hooks, AppendResult &r)
 {
     r = {};
     QFile old(host);
@@ -130,8 +131,11 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
         // are not beside it.
         moved = folder.valid && HostAccess::folderIdOf(QFileInfo(host).absolutePath()) != folder;
         changed = !moved && !(contentNow(host) == copied);
-        return !changed && !moved;
+        return !changed && !moved && (!hooks.before || hooks.before());
     });
+    // Still before the copy is removed: whoever finds it later knows the replace did not happen.
+    if (!done && hooks.failed)
+        hooks.failed();
     if (moved) {
         r.status = AppendStatus::FolderMoved;
         return Attempt::Failed;
@@ -177,7 +181,7 @@ ReplaceStatus replaceShared(const QString &path, const QByteArray &bytes, const 
     if (host.isEmpty())
         return ReplaceStatus::WriteFailed;
     const QueueLock lock(host + QStringLiteral(".lock"), lockWaitMs);
-    if (const std::optional<AppendStatus> refused = refusal(lock, host)) {
+    if (const std::optional<AppendStatus> refused = QueueReplace::takeLock(lock, host)) {
         switch (*refused) {
         case AppendStatus::Locked:
             return ReplaceStatus::Locked;
@@ -229,12 +233,34 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
         return r;
     }
     const QueueLock lock(host + QStringLiteral(".lock"), lockWaitMs);
-    if (const std::optional<AppendStatus> refused = refusal(lock, host)) {
+    if (const std::optional<AppendStatus> refused = QueueReplace::takeLock(lock, host)) {
         r.status = *refused;
         return r;
     }
+    return QueueReplace::appendHeld(path, host, tail, folder, {});
+}
+
+} // namespace Fs
+
+namespace QueueReplace
+{
+
+using namespace Fs;
+
+std::optional<AppendStatus> takeLock(const QueueLock &lock, const QString &host)
+{
+    if (const std::optional<AppendStatus> refused = refusal(lock, host))
+        return refused;
+    finishInterruptedTake(QFileInfo(host).absolutePath());
+    return std::nullopt;
+}
+
+AppendResult appendHeld(const QString &path, const QString &host, const QByteArray &tail, const FolderId &folder,
+                        const RenameHooks &hooks)
+{
+    AppendResult r;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        switch (appendOnce(path, host, tail, folder, r)) {
+        switch (appendOnce(path, host, tail, folder, hooks, r)) {
         case Attempt::Done:
         case Attempt::Failed:
             return r;
@@ -246,4 +272,4 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
     return r;
 }
 
-} // namespace Fs
+} // namespace QueueReplace

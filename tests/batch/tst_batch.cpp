@@ -6,6 +6,7 @@
 #include "batch/SetFile.h"
 #include "batch/SetNames.h"
 #include "files/FileSystem.h"
+#include "files/Inbox.h"
 #include "files/QueueLock.h"
 #include "seams/InputProbe.h"
 
@@ -105,6 +106,11 @@ private slots:
     void batchFolderSwappedDuringTheRun();
     void sharedReplaceOnlyOverWhatWasRead_data();
     void sharedReplaceOnlyOverWhatWasRead();
+    void inboxRunsAreTakenOldestFirst();
+    void takingInterruptedIsFinishedByTheNextWriter_data();
+    void takingInterruptedIsFinishedByTheNextWriter();
+    void takingThatFailsLeavesTheInbox_data();
+    void takingThatFailsLeavesTheInbox();
 
 private:
     FixedClock clock{exampleMoment()};
@@ -734,6 +740,123 @@ void TestBatch::sharedReplaceOnlyOverWhatWasRead()
     const QByteArray expected = saved ? mine : meanwhile.startsWith(QLatin1String("appended")) ? other : read;
     QCOMPARE(p.read(queue), expected);
     QVERIFY(!p.exists(queue + QStringLiteral(".zerbalo-neu")));
+}
+
+void TestBatch::inboxRunsAreTakenOldestFirst()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET");
+    const QString batch = QStringLiteral("c:\\topas\\batch\\");
+    const QDateTime t(QDate(2026, 12, 13), QTime(12, 0, 0));
+    // Put out of order: the later run first.
+    QCOMPARE(Fs::putInInbox(batch, "c:\\b1.SET\r\nc:\\b2.SET\r\n", t.addSecs(1)), Fs::InboxPut::Put);
+    QCOMPARE(Fs::putInInbox(batch, "c:\\a1.SET\r\n", t), Fs::InboxPut::Put);
+    QCOMPARE(Fs::putInInbox(batch, "c:\\a2.SET\r\n", t), Fs::InboxPut::Put); // the same moment: a name of its own
+    const Fs::InboxState waiting = Fs::inboxState(batch);
+    QCOMPARE(waiting.runs, 3);
+    QCOMPARE(waiting.lines, 4);
+    // Putting never touches the queue.
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\alt.SET"));
+    const Fs::Taken taken = Fs::takeInbox(batch);
+    QCOMPARE(taken.status, Fs::AppendStatus::Saved);
+    QCOMPARE(taken.runs, 3);
+    QCOMPARE(taken.lines, 4);
+    const QByteArray queue = p.read(QStringLiteral("c/topas/batch/batch.que"));
+    QVERIFY2(queue == "c:\\alt.SET\r\nc:\\a1.SET\r\nc:\\a2.SET\r\nc:\\b1.SET\r\nc:\\b2.SET\r\n" ||
+                 queue == "c:\\alt.SET\r\nc:\\a2.SET\r\nc:\\a1.SET\r\nc:\\b1.SET\r\nc:\\b2.SET\r\n",
+             queue.constData());
+    QCOMPARE(QDir(p.host(QStringLiteral("c/topas/batch/eingang"))).entryList(QDir::Files), QStringList());
+    // Nothing waits: taking again changes nothing.
+    QCOMPARE(Fs::takeInbox(batch).lines, 0);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), queue);
+}
+
+void TestBatch::takingInterruptedIsFinishedByTheNextWriter_data()
+{
+    // Where a taking step stopped (its process killed): before the replace, its copy still
+    // there; or after the replace, before the run files were removed.
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("killed right before the replace") << false;
+    QTest::newRow("killed after the replace") << true;
+}
+
+void TestBatch::takingInterruptedIsFinishedByTheNextWriter()
+{
+    QFETCH(bool, replaced);
+    TestPrefix p;
+    const QString batch = QStringLiteral("c:\\topas\\batch\\");
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\n");
+    QCOMPARE(Fs::putInInbox(batch, "c:\\run.SET\r\n", QDateTime::currentDateTime()), Fs::InboxPut::Put);
+    const QStringList runs = QDir(p.host(QStringLiteral("c/topas/batch/eingang"))).entryList(QDir::Files);
+    QCOMPARE(runs.size(), 1);
+    // What the step leaves when it is killed at that point.
+    p.write(QStringLiteral("c/topas/batch/eingang/uebernahme.journal"), runs[0].toLatin1() + "\r\n");
+    if (replaced)
+        p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\nc:\\run.SET\r\n");
+    else
+        p.write(QStringLiteral("c/topas/batch/batch.que.zerbalo-neu"), "c:\\alt.SET\r\nc:\\run.SET\r\n");
+    // The next writer of the queue, a save run, finishes the step or forgets it first.
+    QCOMPARE(QueueAppend::write(batch, QStringLiteral("c:\\neu.SET\r\n")), QueueAppend::Outcome::Saved);
+    QVERIFY(!p.exists(QStringLiteral("c/topas/batch/eingang/uebernahme.journal")));
+    QVERIFY(!p.exists(QStringLiteral("c/topas/batch/batch.que.zerbalo-neu")));
+    QCOMPARE(Fs::inboxState(batch).runs, replaced ? 0 : 1);
+    Fs::takeInbox(batch);
+    // Every line once, whichever half the step was in.
+    const QByteArray queue = p.read(QStringLiteral("c/topas/batch/batch.que"));
+    QCOMPARE(queue.count("c:\\run.SET\r\n"), 1);
+    QCOMPARE(queue.count("c:\\neu.SET\r\n"), 1);
+    QVERIFY(queue.startsWith("c:\\alt.SET\r\n"));
+    QCOMPARE(Fs::inboxState(batch).runs, 0);
+}
+
+void TestBatch::takingThatFailsLeavesTheInbox_data()
+{
+    QTest::addColumn<QString>("fault"); // "replace", "locked", "one run unreadable"
+    QTest::newRow("the replace fails") << "replace";
+    QTest::newRow("the queue is locked") << "locked";
+    QTest::newRow("one run cannot be read") << "one run unreadable";
+}
+
+void TestBatch::takingThatFailsLeavesTheInbox()
+{
+    QFETCH(QString, fault);
+    TestPrefix p;
+    const QString batch = QStringLiteral("c:\\topas\\batch\\");
+    const QByteArray old = "c:\\alt.SET\r\n";
+    p.write(QStringLiteral("c/topas/batch/batch.que"), old);
+    const QDateTime t(QDate(2026, 12, 13), QTime(12, 0, 0));
+    QCOMPARE(Fs::putInInbox(batch, "c:\\a.SET\r\n", t), Fs::InboxPut::Put);
+    QCOMPARE(Fs::putInInbox(batch, "c:\\b.SET\r\n", t.addSecs(1)), Fs::InboxPut::Put);
+    std::unique_ptr<QueueLock> held;
+    if (fault == QLatin1String("locked"))
+        held = std::make_unique<QueueLock>(p.host(QStringLiteral("c/topas/batch/batch.que.lock")), 0);
+    Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
+        if (fault == QLatin1String("replace"))
+            return op == Fs::Op::Write && path.endsWith(QLatin1String("batch.que"));
+        // The later run's file.
+        return fault == QLatin1String("one run unreadable") && op == Fs::Op::Read &&
+               path.contains(QLatin1String("eingang\\20261213-120001"));
+    });
+    const Fs::Taken taken = Fs::takeInbox(batch, 100);
+    Fs::setFaultForTests({});
+    held.reset();
+    QVERIFY(!p.exists(QStringLiteral("c/topas/batch/eingang/uebernahme.journal")));
+    QVERIFY(!p.exists(QStringLiteral("c/topas/batch/batch.que.zerbalo-neu")));
+    if (fault == QLatin1String("one run unreadable")) {
+        // What could be read is taken; the other run waits.
+        QCOMPARE(taken.status, Fs::AppendStatus::Saved);
+        QCOMPARE(taken.unreadable, 1);
+        QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), old + "c:\\a.SET\r\n");
+        QCOMPARE(Fs::inboxState(batch).lines, 1);
+    } else {
+        QCOMPARE(taken.status, fault == QLatin1String("locked") ? Fs::AppendStatus::Locked : Fs::AppendStatus::WriteFailed);
+        QCOMPARE(taken.lines, 0);
+        QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), old);
+        QCOMPARE(Fs::inboxState(batch).lines, 2);
+    }
+    // Taken later, every line once.
+    QCOMPARE(Fs::takeInbox(batch).status, Fs::AppendStatus::Saved);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), old + "c:\\a.SET\r\nc:\\b.SET\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

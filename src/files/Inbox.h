@@ -1,0 +1,41 @@
+#pragma once
+
+#include "FileSystem.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The inbox beside a queue: the folder "eingang\" in the batch folder. A writer that must not
+// touch batch.que (Topas works through it, or it belongs to another machine) puts its lines
+// there, one file per run; only the taking step moves them into the queue, on the machine that
+// owns it while its Topas does not run. No two parties ever rewrite one shared file: a run's
+// file arrives whole under a name of its own, and only the taking step removes it.
+namespace Fs
+{
+
+enum class InboxPut { Put, FolderMissing, WriteFailed };
+// One run's queue lines (each ended by CR LF) as one new file of the batch folder's inbox, under
+// a name no other run, process or machine takes; names begin with the moment (UTC), so that
+// they sort oldest first. The set files the lines name reach the disk first.
+InboxPut putInInbox(const QString &batchFolder, const QByteArray &lines, const QDateTime &now);
+
+struct InboxState {
+    int runs = 0;       // files waiting
+    qint64 lines = 0;   // queue lines in them
+    QDateTime oldest;   // when the oldest of them was put there (invalid when none)
+};
+InboxState inboxState(const QString &batchFolder);
+
+struct Taken {
+    AppendStatus status = AppendStatus::Saved;
+    int runs = 0;
+    qint64 lines = 0;
+    int unreadable = 0; // run files that could not be read and stay in the inbox
+};
+// Moves the inbox's lines into batch.que, oldest run first, in one replace under the queue's
+// lock, and then removes the files taken. A crash at any point neither loses nor doubles a line:
+// the next writer of the queue finishes or forgets the step (see Inbox.cpp).
+Taken takeInbox(const QString &batchFolder, int lockWaitMs = 10000);
+
+} // namespace Fs
