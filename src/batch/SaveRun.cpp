@@ -53,7 +53,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
         }
     };
     const auto queueLineOf = [&](const SetFile::Names &names) -> QString {
-        return in.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
+        return names.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
     };
     // The set files are written behind the loop (see writeLater); what became of each is
     // taken in order, with what it was made of kept until then.
@@ -129,7 +129,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
                 r.skipped.append(entry);
             } else {
                 SetFile::Names names;
-                names.batchFolder = in.batchFolder;
+                names.batchFolder = in.namedBatchFolder.isEmpty() ? in.batchFolder : in.namedBatchFolder;
                 names.modelFolder = in.modelFolder;
                 names.picturesFolder = in.picturesFolder;
                 names.modelStem = stem;
@@ -189,9 +189,14 @@ QueueAppend::Outcome QueueAppend::write(const QString &batchFolder, const QStrin
 {
     if (!Fs::folderExists(batchFolder))
         return Outcome::FolderMissing;
-    const Fs::AppendResult r = Fs::appendAtomic(batchFolder + QStringLiteral("batch.que"),
-                                                Win1252::encode(newLines), lockWaitMs, folder);
-    switch (r.status) {
+    return outcomeOf(Fs::appendAtomic(batchFolder + QStringLiteral("batch.que"), Win1252::encode(newLines),
+                                      lockWaitMs, folder)
+                         .status);
+}
+
+QueueAppend::Outcome QueueAppend::outcomeOf(Fs::AppendStatus status)
+{
+    switch (status) {
     case Fs::AppendStatus::Unreadable:
         // Writing the new lines alone would drop every entry still waiting in the queue.
         return Outcome::Unreadable;
@@ -214,9 +219,14 @@ QueueAppend::Outcome QueueAppend::write(const QString &batchFolder, const QStrin
 QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder,
                                 int lockWaitMs)
 {
+    return shown(batchFolder, newLines, write(batchFolder, newLines, folder, lockWaitMs));
+}
+
+QueueAppend QueueAppend::shown(const QString &batchFolder, const QString &newLines, Outcome outcome)
+{
     QueueAppend q;
     q.text = newLines;
-    q.outcome = write(batchFolder, newLines, folder, lockWaitMs);
+    q.outcome = outcome;
     if (q.outcome != Outcome::Saved)
         return q;
     const QString path = batchFolder + QStringLiteral("batch.que");

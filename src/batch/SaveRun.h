@@ -17,6 +17,9 @@ class SaveRun
 public:
     struct Input {
         QString batchFolder;
+        // The batch folder as the machine that renders names it, in the set files and the
+        // queue lines; empty when that is `batchFolder` (this machine's own).
+        QString namedBatchFolder;
         QString picturesFolder;
         QString modelFolder;
         SharedState options;
@@ -62,6 +65,10 @@ struct QueueAppend {
     // leads elsewhere: FolderMoved.
     static QueueAppend append(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder = {},
                               int lockWaitMs = 10000);
+    // What the pane shows after `newLines` were written with `outcome`.
+    static QueueAppend shown(const QString &batchFolder, const QString &newLines, Outcome outcome);
+    // What an append's status means to the user.
+    static Outcome outcomeOf(Fs::AppendStatus status);
     // As append, for a caller that shows nothing of the queue: the queue is not read back.
     static Outcome write(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder = {},
                          int lockWaitMs = 10000);

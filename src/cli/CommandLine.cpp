@@ -2,17 +2,21 @@
 #include "CommandLineOptions.h"
 #include "QueueReport.h"
 
+#include "batch/Delivery.h"
 #include "batch/ModelChoice.h"
 #include "batch/SaveRun.h"
 #include "batch/SaveStep.h"
 #include "core/AppInfo.h"
 #include "core/FolderSettings.h"
+#include "core/RenderMachines.h"
 #include "core/RenderOptions.h"
 #include "core/TextLines.h"
 #include "seams/Clock.h"
 #include "files/DriveMap.h"
 #include "files/FileSystem.h"
 #include "files/FolderReads.h"
+#include "files/Inbox.h"
+#include "files/RunningPrograms.h"
 #include "seams/InputProbe.h"
 
 #include <QElapsedTimer>
@@ -84,6 +88,59 @@ bool isPathText(const QString &model)
            model.contains(QLatin1Char(':'));
 }
 
+// What became of one destination's share of a save run: its queued lines on stdout, the rest
+// on stderr; the exit code it alone would give.
+int reportPart(const Delivery::Part &part, bool dryRun, bool named, QTextStream &out, QTextStream &err)
+{
+    const SaveRun::Result &r = part.run;
+    const QString &batchFolder = part.to.folderHere;
+    if (named)
+        err << "Rechner " << part.to.machine << ": " << r.count << " Aufträge\n";
+    int problems = 0;
+    // Ten thousand lines are printed from the run's text without a string each; the run
+    // counted them.
+    const auto lines = QStringTokenizer(r.newLines, u"\r\n", Qt::SkipEmptyParts);
+    for (const QString &name : r.skipped) {
+        err << "Übersprungen (Dateiname ungeeignet): " << name << '\n';
+        ++problems;
+    }
+    for (const QString &name : r.failed) {
+        err << "Nicht geschrieben: " << batchFolder << name << '\n';
+        ++problems;
+    }
+    const auto notQueued = [&](const QString &why) {
+        err << why << '\n';
+        // Only set files this run wrote: with the batch folder missing the run's lines name
+        // files that were never made.
+        if (r.written > 0 && !dryRun && !r.batchFolderMissing) {
+            err << SaveStep::notQueued(r.written) << ":\n";
+            for (const QStringView l : lines)
+                err << "  " << l.left(l.size() - 4) << ".set\n";
+        }
+        return NothingQueued;
+    };
+    if (r.cancelled)
+        return notQueued(QStringLiteral("Abgebrochen."));
+    if (r.batchFolderMissing)
+        return notQueued(SaveStep::queueProblem(QueueAppend::Outcome::FolderMissing, batchFolder));
+    if (dryRun) {
+        for (const QStringView l : lines)
+            out << l << '\n';
+        err << "Probe: nichts geschrieben.\n";
+        return problems > 0 ? SomeNotQueued : AllQueued;
+    }
+    if (part.viaInbox) {
+        if (part.put != Fs::InboxPut::Put)
+            return notQueued(Delivery::inboxMessage(part));
+        err << Delivery::inboxMessage(part) << '\n';
+    } else if (part.queued != QueueAppend::Outcome::Saved) {
+        return notQueued(SaveStep::queueProblem(part.queued, batchFolder));
+    }
+    for (const QStringView l : lines)
+        out << l << '\n';
+    return problems > 0 ? SomeNotQueued : AllQueued;
+}
+
 int save(const Options &o, QTextStream &out, QTextStream &err)
 {
     SharedState s = settingsFor(o, err);
@@ -153,6 +210,16 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         SaveStep::input(s, listFolder, entries, [&chosen](int i) { return chosen[i]; }, o.dryRun);
     in.reads = &reads;
 
+    QString unknown;
+    const RenderMachines::Read machines = RenderMachines::read();
+    for (const QString &n : machines.notes)
+        err << n << '\n';
+    const QList<Destination> to = Delivery::destinations(o.machine, s.batchFolder, machines.machines, &unknown);
+    if (to.isEmpty()) {
+        err << unknown << '\n';
+        return UsageError;
+    }
+
     InterruptProbe probe;
     InputProbe::setInstance(&probe);
     g_interrupted = 0;
@@ -161,7 +228,7 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     clock.start();
     const bool terminal = stderrIsTerminal();
     bool barShown = false;
-    const SaveRun::Result r = SaveRun::run(in, QLocale(), [&](int percent) {
+    const Delivery::Spread spread = Delivery::run(in, to, s.programPath, QLocale(), [&](int percent) {
         if (terminal && clock.elapsed() > 1000) {
             err << "\r" << qSetFieldWidth(3) << percent << qSetFieldWidth(0) << " %" << Qt::flush;
             barShown = true;
@@ -172,44 +239,10 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     if (barShown)
         err << "\r      \r" << Qt::flush;
 
-    // Ten thousand lines are printed from the run's text without a string each; the run
-    // counted them.
-    const auto lines = QStringTokenizer(r.newLines, u"\r\n", Qt::SkipEmptyParts);
-    for (const QString &name : r.skipped) {
-        err << "Übersprungen (Dateiname ungeeignet): " << name << '\n';
-        ++problems;
-    }
-    for (const QString &name : r.failed) {
-        err << "Nicht geschrieben: " << s.batchFolder << name << '\n';
-        ++problems;
-    }
-    const auto notQueued = [&](const QString &why) {
-        err << why << '\n';
-        // Only set files this run wrote: with the batch folder missing the run's lines name
-        // files that were never made.
-        if (r.written > 0 && !o.dryRun && !r.batchFolderMissing) {
-            err << SaveStep::notQueued(r.written) << ":\n";
-            for (const QStringView l : lines)
-                err << "  " << l.left(l.size() - 4) << ".set\n";
-        }
-        return NothingQueued;
-    };
-    if (r.cancelled)
-        return notQueued(QStringLiteral("Abgebrochen."));
-    if (r.batchFolderMissing)
-        return notQueued(SaveStep::queueProblem(QueueAppend::Outcome::FolderMissing, s.batchFolder));
-    if (o.dryRun) {
-        for (const QStringView l : lines)
-            out << l << '\n';
-        err << "Probe: nichts geschrieben.\n";
-        return problems > 0 ? SomeNotQueued : AllQueued;
-    }
-    const QueueAppend::Outcome queued = QueueAppend::write(s.batchFolder, r.newLines, r.batchFolderId);
-    if (queued != QueueAppend::Outcome::Saved)
-        return notQueued(SaveStep::queueProblem(queued, s.batchFolder));
-    for (const QStringView l : lines)
-        out << l << '\n';
-    return problems > 0 ? SomeNotQueued : AllQueued;
+    int code = problems > 0 ? SomeNotQueued : AllQueued;
+    for (const Delivery::Part &part : spread.parts)
+        code = std::max(code, reportPart(part, o.dryRun, spread.parts.size() > 1, out, err));
+    return code;
 }
 
 int status(const Options &o, QTextStream &out, QTextStream &err)
@@ -232,7 +265,44 @@ int status(const Options &o, QTextStream &out, QTextStream &err)
     }
     if (!reportQueue(s.batchFolder, reads, out, err))
         return NothingQueued;
+    const QDateTime now = Clock::instance().now();
+    const Fs::InboxState inbox = Fs::inboxState(s.batchFolder);
+    if (inbox.lines > 0)
+        out << "Eingang: " << inbox.lines << " Aufträge warten auf die Übernahme\n";
+    const RenderMachines::Read machines = RenderMachines::read();
+    for (const QString &n : machines.notes)
+        err << n << '\n';
+    if (!machines.machines.isEmpty()) {
+        out << "Render-Rechner:\n";
+        QString unused;
+        for (const Destination &d : Delivery::destinations(QStringLiteral("alle"), s.batchFolder, machines.machines, &unused))
+            out << "  " << d.machine << ": " << Delivery::describe(Delivery::waiting(d, now)) << '\n';
+    }
     return AllQueued;
+}
+
+// The inbox into the queue, on the machine that owns the queue, while its Topas does not run.
+int take(const Options &o, QTextStream &out, QTextStream &err)
+{
+    const SharedState s = settingsFor(o, err);
+    if (!Fs::folderExists(s.batchFolder)) {
+        err << "Batch-Ordner nicht gefunden: " << s.batchFolder << '\n';
+        return NothingQueued;
+    }
+    if (RunningPrograms::runs(s.programPath)) {
+        err << "Topas arbeitet: nichts übernommen, " << Fs::inboxState(s.batchFolder).lines
+            << " Aufträge warten im Eingang\n";
+        return NothingQueued;
+    }
+    const Fs::Taken t = Fs::takeInbox(s.batchFolder);
+    if (t.unreadable > 0)
+        err << t.unreadable << " Datei(en) im Eingang nicht lesbar, sie bleiben dort\n";
+    if (t.status != Fs::AppendStatus::Saved) {
+        err << SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), s.batchFolder) << '\n';
+        return NothingQueued;
+    }
+    out << t.lines << " Aufträge aus dem Eingang übernommen\n";
+    return t.unreadable > 0 ? SomeNotQueued : AllQueued;
 }
 
 } // namespace
@@ -284,6 +354,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, bool o
         code = status(o, out, err);
     } else if (o.command == QLatin1String("speichern")) {
         code = save(o, out, err);
+    } else if (o.command == QStringLiteral("übernehmen")) {
+        code = take(o, out, err);
     } else {
         err << "Kein Befehl angegeben.\nzerbalo --hilfe zeigt, wie es geht.\n";
     }

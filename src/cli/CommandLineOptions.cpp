@@ -13,7 +13,10 @@ const char *const helpText =
     "  speichern [MODELL ...]   Set-Dateien schreiben und an batch.que anhängen, wie\n"
     "                           \"Batch-Aufträge speichern\" (englisch: save)\n"
     "  status                   Ordner, Optionen, Einträge in batch.que, Set-Dateien ohne\n"
-    "                           Eintrag und Einträge ohne Set-Datei\n"
+    "                           Eintrag und Einträge ohne Set-Datei, die Render-Rechner\n"
+    "  übernehmen               die Aufträge aus dem Eingang (eingang\\) in batch.que\n"
+    "                           übernehmen, wenn Topas auf diesem Rechner nicht läuft\n"
+    "                           (für ein Anmeldeskript oder eine geplante Aufgabe)\n"
     "\n"
     "Auswahl der Modelle (für speichern):\n"
     "  MODELL                   Dateiname im Modell-Ordner oder ein Pfad (c:\\modelle\\a.mdl)\n"
@@ -28,6 +31,9 @@ const char *const helpText =
     "  --modelle ORDNER, --models ORDNER\n"
     "  --batch ORDNER\n"
     "  --bilder ORDNER, --pictures ORDNER\n"
+    "  --rechner NAME, --machine NAME\n"
+    "                           für den Render-Rechner NAME (Render_Rechner.txt), oder\n"
+    "                           \"alle\": nach Gewicht auf alle Rechner verteilt\n"
     "  --probe, --dry-run       nichts schreiben, nur zeigen, was geschrieben würde\n"
     "\n"
     "  --hilfe, --help, -h      dieser Text\n"
@@ -45,7 +51,7 @@ QString parse(const QStringList &args, Options &o)
 {
     const auto is = [](const QString &a, std::initializer_list<const char *> names) {
         for (const char *n : names)
-            if (a == QLatin1String(n))
+            if (a == QString::fromUtf8(n))
                 return true;
         return false;
     };
@@ -113,6 +119,10 @@ QString parse(const QStringList &args, Options &o)
             problem = takeValue(o.batchFolder);
         } else if (is(a, {"--bilder", "--pictures"})) {
             problem = takeValue(o.picturesFolder);
+        } else if (is(a, {"--rechner", "--machine"})) {
+            problem = takeValue(o.machine);
+            if (problem.isEmpty() && o.machine.isEmpty())
+                problem = QStringLiteral("--rechner braucht den Namen eines Rechners oder \"alle\".");
         } else if (is(a, {"--probe", "--dry-run"})) {
             o.dryRun = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
@@ -122,6 +132,8 @@ QString parse(const QStringList &args, Options &o)
                 o.command = QStringLiteral("speichern");
             else if (is(a, {"status"}))
                 o.command = QStringLiteral("status");
+            else if (is(a, {"übernehmen", "uebernehmen", "take"}))
+                o.command = QStringLiteral("übernehmen");
             else
                 problem = QStringLiteral("Unbekannter Befehl: %1").arg(a);
         } else {
@@ -130,8 +142,9 @@ QString parse(const QStringList &args, Options &o)
         if (!problem.isEmpty())
             return problem;
     }
-    if (o.command == QLatin1String("status") && (!o.models.isEmpty() || o.filter != Options::Filter::None))
-        return QStringLiteral("status nimmt keine Modelle.");
+    if ((o.command == QLatin1String("status") || o.command == QStringLiteral("übernehmen")) &&
+        (!o.models.isEmpty() || o.filter != Options::Filter::None))
+        return o.command + QStringLiteral(" nimmt keine Modelle.");
     if (o.command == QLatin1String("speichern")) {
         if (o.models.isEmpty() && o.filter == Options::Filter::None)
             return QStringLiteral("Keine Modelle gewählt: MODELL, --heute, --tage N oder --alle angeben.");

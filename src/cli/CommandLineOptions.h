@@ -15,6 +15,7 @@ struct Options {
     QString pattern;
     QString modelsFolder, batchFolder, picturesFolder;
     bool dryRun = false;
+    QString machine; // --rechner: a render machine's name or "alle"; empty for this machine
 };
 
 

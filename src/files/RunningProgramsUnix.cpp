@@ -6,7 +6,7 @@
 namespace RunningPrograms
 {
 
-bool runs(const QString &pathText)
+bool runsOnThisMachine(const QString &pathText)
 {
     const auto normal = [](QString s) { return s.replace(QLatin1Char('/'), QLatin1Char('\\')).toLower(); };
     const QString wanted = normal(pathText);

@@ -232,6 +232,9 @@ private:
     bool m_setPaneHoldsFile = false;
     // What the last read of the folder settings file had to leave out.
     QStringList m_folderNotes;
+    // Where "Batch-Aufträge speichern" sends the jobs: empty for this machine, a render
+    // machine's name, or "alle".
+    QString m_machineChoice;
     // True while the set pane shows the queue status text that showQueueStatus wrote.
     bool m_setPaneShowsQueueStatus = false;
     // True while the set pane shows batch.que itself.

@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
 #include "batch/SaveRun.h"
+#include "batch/Delivery.h"
 #include "batch/SaveStep.h"
+#include "core/RenderMachines.h"
 #include "batch/SetNames.h"
 #include "files/DriveMap.h"
 #include "widgets/FileListBox.h"
@@ -22,19 +24,27 @@ void MainWindow::saveJobs()
     const std::vector<bool> flags = modelList->selectionFlags();
     const SaveRun::Input in = SaveStep::input(state, modelList->path(), modelList->entries(),
                                               [&flags](int i) { return flags[i]; });
+    QString unknown;
+    const QList<Destination> to =
+        Delivery::destinations(m_machineChoice, in.batchFolder, RenderMachines::read().machines, &unknown);
+    if (to.isEmpty()) {
+        setStatus(unknown);
+        return;
+    }
 
-    SaveRun::Result r;
+    Delivery::Spread spread;
     {
         WaitCursor wait;
         batchPane->clear();
         batchPane->setVisible(false);
         Heap::returnFreePages();
         // The input probe's looks at the window system paint the hidden pane and the caption.
-        r = SaveRun::run(in, QLocale(), [this](int percent) {
+        spread = Delivery::run(in, to, state.programPath, QLocale(), [this](int percent) {
             previewButton->setText(QString::number(percent) + QStringLiteral(" %"));
         });
     }
-    if (r.cancelled) {
+    if (spread.cancelled) {
+        SaveRun::Result &r = spread.parts.back().run;
         cancelLoop();
         // The set files written so far are not queued: the pane lists them, so that the user
         // can queue them by hand.
@@ -49,14 +59,37 @@ void MainWindow::saveJobs()
     InputProbe::instance().loopEnded();
     WaitCursor wait;
     previewButton->setText(QStringLiteral("Vorschau"));
-    showBatchCount(QStringLiteral("+ ") + QString::number(r.count));
+    int count = 0;
+    for (const Delivery::Part &part : spread.parts)
+        count += part.run.count;
+    showBatchCount(QStringLiteral("+ ") + QString::number(count));
     batchPane->setVisible(true);
-    QueueAppend q = QueueAppend::append(in.batchFolder, r.newLines, r.batchFolderId);
-    // The pane keeps the only copy of what it shows (with a hundred thousand lines, megabytes).
-    r.newLines = QString();
-    const qsizetype shownLength = q.text.size();
-    batchPane->setText(std::move(q.text));
-    batchPane->select(q.newStart, shownLength - q.newStart);
+    QStringList problems;
+    if (spread.parts.size() == 1 && !spread.parts[0].viaInbox) {
+        // This machine's queue alone: the pane shows it, the new lines chosen.
+        Delivery::Part &part = spread.parts[0];
+        QueueAppend q = QueueAppend::shown(part.to.folderHere, part.run.newLines, part.queued);
+        // The pane keeps the only copy of what it shows (with a hundred thousand lines, megabytes).
+        part.run.newLines = QString();
+        const qsizetype shownLength = q.text.size();
+        batchPane->setText(std::move(q.text));
+        batchPane->select(q.newStart, shownLength - q.newStart);
+        problems = SaveStep::problems(part.run, q.outcome, q.wholeQueueShown, part.to.folderHere);
+    } else {
+        // Several queues or an inbox: the pane shows the new lines, each machine's in turn.
+        QString lines;
+        for (const Delivery::Part &part : spread.parts) {
+            lines += part.run.newLines;
+            const QString who =
+                part.to.machine.isEmpty() ? QString() : QStringLiteral("Rechner ") + part.to.machine + QStringLiteral(": ");
+            if (part.viaInbox)
+                problems << Delivery::inboxMessage(part);
+            for (const QString &p : SaveStep::problems(part.run, part.viaInbox ? QueueAppend::Outcome::Saved : part.queued,
+                                                       true, part.to.folderHere))
+                problems << who + p;
+        }
+        batchPane->setText(std::move(lines));
+    }
     showQueueStatus();
     // The set list is read once, for the queue file it then shows, and counted there.
     {
@@ -65,8 +98,6 @@ void MainWindow::saveJobs()
         queueFilesBox->setChecked(true);
     }
     setListTypeToggled(queueFilesBox);
-
-    const QStringList problems = SaveStep::problems(r, q.outcome, q.wholeQueueShown, in.batchFolder);
     setStatus(problems.isEmpty() ? in.picturesFolder : problems.join(QStringLiteral(" - ")));
     // The program's own change to the queue is no news to follow.
     watchBatchFolder();

@@ -459,14 +459,14 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart_data()
                                     << false << "wine: Bad EXE format for Z:\\x.exe." << 0;
     QTest::newRow("non-zero code") << QByteArray("exit 3\n") << false << "wine beendet mit Code 3" << 0;
     // Wine shows the running program's Windows path as its process's command line.
-    QTest::newRow("program runs") << QByteArray("exec -a 'C:\\topas\\tpdta.exe' sleep 2\n") << true << "" << 0;
+    QTest::newRow("program runs") << QByteArray("exec -a 'C:\\topas\\startwatch.exe' sleep 2\n") << true << "" << 0;
     QTest::newRow("program ran and ended") << QByteArray("echo fertig\nexit 0\n") << true << "" << 0;
     // Wine's first set-up of a prefix outlasts any fixed watch.
     QTest::newRow("first set-up, then no 32-bit wine")
         << QByteArray("sleep 3\necho \"it looks like wine32 is missing, you should install it.\" >&2\nexit 0\n")
         << false << "it looks like wine32 is missing, you should install it." << 0;
     QTest::newRow("first set-up, then the program runs")
-        << QByteArray("sleep 3\nexec -a 'C:\\topas\\tpdta.exe' sleep 2\n") << true << "" << 0;
+        << QByteArray("sleep 3\nexec -a 'C:\\topas\\startwatch.exe' sleep 2\n") << true << "" << 0;
     // The user need not wait for ever: a key ends the watch, and the start is said as not awaited.
     QTest::newRow("a key while wine still works") << QByteArray("sleep 3\n") << false
                                                   << "Start nicht abgewartet: wine arbeitet noch" << 3;
@@ -483,10 +483,11 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
     QFETCH(int, keyAt);
     ScriptedInputProbe probe(keyAt);
     InputProbe::setInstance(&probe);
-    // The program a row before left running would be taken for this row's.
-    QTRY_VERIFY_WITH_TIMEOUT(!RunningPrograms::runs(QStringLiteral("c:\\topas\\tpdta.exe")), 10000);
+    // The program a row before left running would be taken for this row's. A name of its own:
+    // every test that asks whether Topas runs would see it.
+    QTRY_VERIFY_WITH_TIMEOUT(!RunningPrograms::runs(QStringLiteral("c:\\topas\\startwatch.exe")), 10000);
     TestPrefix p;
-    p.write(QStringLiteral("c/topas/tpdta.exe"), "MZ");
+    p.write(QStringLiteral("c/topas/startwatch.exe"), "MZ");
     // A stand-in for wine, found first on PATH.
     QTemporaryDir bin;
     QFile script(bin.filePath(QStringLiteral("wine")));
@@ -500,7 +501,7 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
     Launcher::Failure failure;
     QElapsedTimer took;
     took.start();
-    const bool ok = real.startProgram(QStringLiteral("c:\\topas\\tpdta.exe"), &failure);
+    const bool ok = real.startProgram(QStringLiteral("c:\\topas\\startwatch.exe"), &failure);
     InputProbe::setInstance(nullptr);
     qputenv("PATH", path);
     QCOMPARE(ok, started);

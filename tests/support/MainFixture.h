@@ -7,6 +7,7 @@
 #include "folders/FolderDialog.h"
 #include "info/InfoDialog.h"
 #include "options/RenderOptionsDialog.h"
+#include "files/RunningPrograms.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/FileListBox.h"
 #include "seams/InputProbe.h"
@@ -33,6 +34,8 @@ public:
         Clock::setInstance(&clock);
         Prompter::setInstance(&prompter);
         InputProbe::setInstance(&probe);
+        // Whether Topas runs is the test's to say, not the machine's.
+        RunningPrograms::setForTests([this](const QString &) { return topasRuns; });
         p.mkdir(QStringLiteral("c/topas/batch"));
         p.mkdir(QStringLiteral("c/topas/models"));
         p.mkdir(QStringLiteral("c/topas/pictures"));
@@ -46,6 +49,7 @@ public:
         Clock::setInstance(nullptr);
         Prompter::setInstance(nullptr);
         InputProbe::setInstance(nullptr);
+        RunningPrograms::setForTests(nullptr);
     }
 
     // A model changed `daysAgo` days before the clock's today (negative: in the future).
@@ -89,4 +93,5 @@ public:
     std::unique_ptr<MainWindow> w;
     MainControls ui;
     QStringList popups;
+    bool topasRuns = false;
 };
