@@ -177,9 +177,10 @@ public:
 class FixedSettings : public SettingsStore
 {
 public:
-    QString get(const QString &, const QString &, const QString &, const QString &) const override
+    // Every switch shown; nothing else set.
+    QString get(const QString &, const QString &, const QString &key, const QString &fallback) const override
     {
-        return QStringLiteral("1");
+        return key == QLatin1String("Schalter") ? QStringLiteral("1") : fallback;
     }
     void save(const QString &, const QString &, const QString &, const QString &) override {}
 };

@@ -34,4 +34,8 @@ public:
     virtual void showRenderOptions() = 0;
     // Tells the user that a loop was cancelled and resets the window.
     virtual void cancelLoop() = 0;
+    // Where "Batch-Aufträge speichern" sends the jobs: empty for this machine, a render machine's
+    // name, or "alle".
+    virtual QString machineChoice() const = 0;
+    virtual void setMachineChoice(const QString &choice) = 0;
 };

@@ -6,6 +6,8 @@
 #include "details/DetailsWindow.h"
 #include "folders/FolderDialog.h"
 #include "info/InfoDialog.h"
+#include "machines/MachinesDialog.h"
+#include "seams/SettingsStore.h"
 #include "options/RenderOptionsDialog.h"
 #include "seams/Clock.h"
 #include "files/DriveMap.h"
@@ -44,6 +46,8 @@ void MainWindow::updateClock()
 void MainWindow::load()
 {
     modelsOnlyBox->setChecked(true);
+    m_machineChoice = SettingsStore::instance().get(AppInfo::productName(), QStringLiteral("Optionen"),
+                                                    QStringLiteral("Rechner"), QString());
     state.fixedHeightTwips = height() * 15;
     state.fixedWidthTwips = width() * 15;
     showFolders();
@@ -190,6 +194,29 @@ void MainWindow::showRenderOptions()
     renderOptionsDialog->activateWindow();
 }
 
+void MainWindow::showMachines()
+{
+    if (!machinesDialog) {
+        machinesDialog = new MachinesDialog(*this, this);
+        connect(machinesDialog, &MachinesDialog::unloaded, this, [this] { machinesDialog.clear(); });
+    }
+    machinesDialog->show();
+    machinesDialog->raise();
+    machinesDialog->activateWindow();
+}
+
+QString MainWindow::machineChoice() const
+{
+    return m_machineChoice;
+}
+
+void MainWindow::setMachineChoice(const QString &choice)
+{
+    m_machineChoice = choice;
+    SettingsStore::instance().save(AppInfo::productName(), QStringLiteral("Optionen"), QStringLiteral("Rechner"),
+                                   choice);
+}
+
 void MainWindow::openRenderOptions()
 {
     addToStatus(RenderOptions::read(state));
@@ -200,7 +227,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Unloading the main window unloads every other window; nothing is asked or saved.
     for (QWidget *w :
-         std::initializer_list<QWidget *>{renderOptionsDialog, folderDialog, infoDialog, detailsWindow}) {
+         std::initializer_list<QWidget *>{renderOptionsDialog, folderDialog, infoDialog, detailsWindow, machinesDialog}) {
         if (w) {
             w->hide();
             w->deleteLater();

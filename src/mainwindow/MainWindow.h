@@ -26,6 +26,7 @@ class FolderDialog;
 class RenderOptionsDialog;
 class DetailsWindow;
 class InfoDialog;
+class MachinesDialog;
 
 // The main window: model list and filters, batch pane, set panel, menus and status bar.
 // It owns the state that all windows share and lends it to them as their Workspace.
@@ -43,6 +44,7 @@ public:
     QPointer<RenderOptionsDialog> renderOptionsDialog;
     QPointer<DetailsWindow> detailsWindow;
     QPointer<InfoDialog> infoDialog;
+    QPointer<MachinesDialog> machinesDialog;
 
     // Shows a menu as a context menu; tests replace it so that nothing blocks.
     std::function<void(QMenu *, const QPoint &)> popupMenu;
@@ -60,6 +62,8 @@ public:
     void showRenderOptions() override;
     // Shows a cancelled loop's message and resets the window.
     void cancelLoop() override;
+    QString machineChoice() const override;
+    void setMachineChoice(const QString &choice) override;
 
     void showQueueStatus(FolderReads *reads = nullptr);
     // The queue status label alone: whether batch.que is there and how many entries wait; true
@@ -67,6 +71,8 @@ public:
     bool showQueueLabel(FolderReads *reads = nullptr);
     // Follows batch.que while the window is open (changed by Topas or another writer).
     void followQueue();
+    // Moves the inbox's jobs into this machine's queue while Topas does not run here.
+    void takeWaitingJobs();
     // Models dropped from a file manager (host paths): selects them, or says why not.
     void dropModels(const QStringList &hostPaths);
     // A folder dropped onto the folder box becomes the models folder.
@@ -102,6 +108,7 @@ public:
     void deleteSelectedSetFile();
     void deleteAllSetFiles();
     void openRenderOptions();
+    void showMachines();
     void toggleDetailsWindow();
     void toggleAllSwitches();
     void fileMenuOpened();
@@ -195,6 +202,7 @@ private:
     QAction *batchFoldersAction = nullptr;
     QAction *refreshTodayAction = nullptr;
     QAction *renderOptionsAction = nullptr;
+    QAction *machinesAction = nullptr;
     QAction *setFoldersAction = nullptr;
     QAction *deleteSelectedAction = nullptr;
     QAction *deleteAllAction = nullptr;
@@ -235,6 +243,8 @@ private:
     // Where "Batch-Aufträge speichern" sends the jobs: empty for this machine, a render
     // machine's name, or "alle".
     QString m_machineChoice;
+    // What the last taking step of the inbox said of a problem, so that it is said once.
+    QString m_takeSaid;
     // True while the set pane shows the queue status text that showQueueStatus wrote.
     bool m_setPaneShowsQueueStatus = false;
     // True while the set pane shows batch.que itself.

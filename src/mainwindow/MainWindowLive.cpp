@@ -1,11 +1,14 @@
 #include "MainWindow.h"
 
 #include "batch/SaveRun.h"
+#include "batch/SaveStep.h"
 #include "core/FolderSettings.h"
 #include "files/DriveMap.h"
 #include "widgets/FileListBox.h"
 #include "files/FileSystem.h"
 #include "files/FolderReads.h"
+#include "files/Inbox.h"
+#include "files/RunningPrograms.h"
 #include "widgets/LabelFit.h"
 #include "seams/InputProbe.h"
 #include "widgets/LinePane.h"
@@ -79,6 +82,10 @@ bool MainWindow::showQueueLabel(FolderReads *reads)
     const qsizetype entries = present ? queueEntries(path, reads) : -1;
     if (entries >= 0)
         text += entries == 1 ? QStringLiteral(" – 1 Auftrag") : QStringLiteral(" – %1 Aufträge").arg(entries);
+    // Jobs waiting beside the queue are the queue's too, only later.
+    const qint64 waiting = Fs::inboxState(path.chopped(9)).lines;
+    if (waiting > 0)
+        text += QStringLiteral(" + %1 im Eingang").arg(waiting);
     queueStatusLabel->setText(text);
     queueStatusLabel->setToolTip(text);
     // The count makes the text longer than its place: a smaller face keeps it whole.
@@ -129,6 +136,28 @@ void MainWindow::showOwnQueueChange()
     watchBatchFolder(&reads);
 }
 
+void MainWindow::takeWaitingJobs()
+{
+    // Only this machine's own queue, and only while its Topas does not work through it.
+    if (Fs::inboxState(state.batchFolder).runs == 0 || RunningPrograms::runs(state.programPath))
+        return;
+    // A lock another writer holds is waited for at the next look, not here: the window stays live.
+    const Fs::Taken t = Fs::takeInbox(state.batchFolder, 200);
+    QString said;
+    if (t.status == Fs::AppendStatus::Saved && t.lines > 0)
+        said = QString::number(t.lines) + QStringLiteral(" Aufträge aus dem Eingang übernommen");
+    else if (t.status != Fs::AppendStatus::Saved && t.status != Fs::AppendStatus::Locked)
+        said = QStringLiteral("Eingang nicht übernommen: ") +
+               SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), state.batchFolder);
+    if (t.unreadable > 0)
+        said += (said.isEmpty() ? QString() : QStringLiteral(" - ")) + QString::number(t.unreadable) +
+                QStringLiteral(" Datei(en) im Eingang nicht lesbar");
+    // A problem that stays is said once, not at every look.
+    if (!said.isEmpty() && said != m_takeSaid)
+        setStatus(said);
+    m_takeSaid = t.status == Fs::AppendStatus::Saved ? QString() : said;
+}
+
 void MainWindow::followQueue()
 {
     // Nothing is refreshed while a loop lets events through; it looks again once it is over.
@@ -136,11 +165,13 @@ void MainWindow::followQueue()
         m_queueSettle->start();
         return;
     }
+    takeWaitingJobs();
     const QString path = queuePath();
     // One look at the batch folder answers this round's questions about the queue, whatever
     // its spelling; the next round looks anew.
     FolderReads reads;
-    const QString stamp = queueStamp(path, &reads);
+    const QString stamp =
+        queueStamp(path, &reads) + QLatin1Char('|') + QString::number(Fs::inboxState(state.batchFolder).lines);
     if (stamp == m_queueStamp)
         return;
     m_queueStamp = stamp;

@@ -74,6 +74,7 @@ void MainWindow::createMenus()
     refreshTodayAction = item(batchMenu, "mnuAktu", QStringLiteral("Aktualisieren"));
     separator(batchMenu, "LinieBatch2");
     renderOptionsAction = item(batchMenu, "mnuBatchOptionen", QStringLiteral("Batch Optionen"));
+    machinesAction = item(batchMenu, "mnuRechner", QStringLiteral("Render-Rechner …"));
 
     setMenu = bar->addMenu(QStringLiteral("S&et"));
     setMenu->setObjectName(QStringLiteral("mnuSet"));
@@ -129,6 +130,7 @@ void MainWindow::connectControls()
     connect(deleteAllAction, &QAction::triggered, this, [this] { deleteAllButton->click(); });
     connect(renderOptionsButton, &QPushButton::clicked, this, &MainWindow::openRenderOptions);
     connect(renderOptionsAction, &QAction::triggered, this, &MainWindow::showRenderOptions);
+    connect(machinesAction, &QAction::triggered, this, &MainWindow::showMachines);
 
     connect(quitAction, &QAction::triggered, this, &QWidget::close);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);

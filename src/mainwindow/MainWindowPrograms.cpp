@@ -122,6 +122,8 @@ void MainWindow::startTopas()
     if (Prompter::instance().ask(ExternalPrograms::topasQuestion(state.programPath), AppInfo::productName(),
                                  Prompter::Icon::Question, true) != Prompter::Ok)
         return;
+    // What waits in the inbox goes into the queue before Topas reads it.
+    takeWaitingJobs();
     Launcher &launcher = Launcher::instance();
     const QString command = ExternalPrograms::topasCommand(state.programPath);
     Launcher::Failure failure;

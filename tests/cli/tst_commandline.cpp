@@ -80,6 +80,9 @@ private slots:
     void unwritableOutputIsSaid_data();
     void unwritableOutputIsSaid();
     void statusOfALongQueueInLittleMemory();
+    void whileTopasWorksJobsWaitInTheInbox();
+    void spreadOverRenderMachines();
+    void unknownMachineIsAUsageError();
 };
 
 void TestCommandLine::helpAndVersion_data()
@@ -576,6 +579,111 @@ void TestCommandLine::statusOfALongQueueInLittleMemory()
     QVERIFY(r.out.contains(QStringLiteral("Einträge ohne Set-Datei: 299999")));
     // The list of those is as short as the queue's.
     QVERIFY2(r.out.size() < 80, qPrintable(QString::number(r.out.size())));
+}
+
+void TestCommandLine::whileTopasWorksJobsWaitInTheInbox()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the stand-in for Topas is a process named as Wine names a Windows program");
+#else
+    CliFixture f;
+    // A program name of this test's own: every test that asks whether Topas runs sees it.
+    const QString program = QStringLiteral("{c}topas\\eingang-test-%1.exe").arg(QCoreApplication::applicationPid());
+    f.p.write(QStringLiteral("c/topas/eingang-test-%1.exe").arg(QCoreApplication::applicationPid()), "MZ");
+    f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"),
+              expand(f.p, QStringLiteral("{c}topas\\batch\\\r\n{c}topas\\models\\\r\n{c}topas\\pictures\\\r\n") +
+                              program + QStringLiteral("\r\n#Zerbalo: Batch, Modelle, Bilder, Programm\r\n"))
+                  .toLocal8Bit());
+    const QByteArray old = "c:\\topas\\batch\\alt.SET\r\n";
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), old);
+    QProcess topas;
+    topas.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("exec -a '%1' sleep 30").arg(expand(f.p, program))});
+    QVERIFY(topas.waitForStarted());
+    const Cli cli(f.p);
+    QTRY_VERIFY(cli.run({QStringLiteral("übernehmen")}).code == 3);
+    const Run saved = cli.run({QStringLiteral("speichern"), QStringLiteral("--heute")});
+    QCOMPARE(saved.code, 0);
+    QVERIFY2(saved.err.contains(QStringLiteral("Topas arbeitet: 3 Aufträge warten im Eingang und werden übernommen, "
+                                               "sobald Topas beendet ist")),
+             qPrintable(saved.err));
+    QCOMPARE(saved.out.size(), 3);
+    // The queue is Topas's while it works.
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), old);
+    const Run refused = cli.run({QStringLiteral("übernehmen")});
+    QCOMPARE(refused.code, 3);
+    QVERIFY2(refused.err.contains(QStringLiteral("Topas arbeitet: nichts übernommen, 3 Aufträge warten")),
+             qPrintable(refused.err));
+    const Run status = cli.run({QStringLiteral("status")});
+    QVERIFY2(status.out.contains(QStringLiteral("Eingang: 3 Aufträge warten auf die Übernahme")),
+             qPrintable(status.out.join(QLatin1Char('\n'))));
+    topas.kill();
+    topas.waitForFinished();
+    const Run taken = cli.run({QStringLiteral("übernehmen")});
+    QCOMPARE(taken.code, 0);
+    QCOMPARE(taken.out, QStringList{QStringLiteral("3 Aufträge aus dem Eingang übernommen")});
+    QByteArray expected = old;
+    for (const QString &l : saved.out)
+        expected += l.toLatin1() + "\r\n";
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), expected);
+    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch/eingang"))).entryList(QDir::Files), QStringList());
+#endif
+}
+
+void TestCommandLine::spreadOverRenderMachines()
+{
+    CliFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.p.write(QStringLiteral("c/topas/models/extra%1.mdl").arg(i), "m", QDateTime::currentDateTime());
+    // Two machines reached through folders of their own, both naming their folder c:\topas\batch\.
+    f.p.mkdir(QStringLiteral("c/r1/batch"));
+    f.p.mkdir(QStringLiteral("c/r2/batch"));
+    f.p.write(QStringLiteral("c/prog/Render_Rechner.txt"),
+              expand(f.p, QStringLiteral("# Name|hier|dort|Gewicht\r\nr1|{c}r1\\batch\\|c:\\topas\\batch\\|2\r\n"
+                                         "r2|{c}r2\\batch\\|c:\\topas\\batch\\|1\r\n"))
+                  .toLocal8Bit());
+    const Cli cli(f.p);
+    // Six models of today: by weight 2 to 1, in model order.
+    const Run r = cli.run({QStringLiteral("speichern"), QStringLiteral("--heute"), QStringLiteral("--rechner"),
+                           QStringLiteral("alle")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out.size(), 6);
+    for (const QString &l : r.out)
+        QVERIFY2(l.startsWith(QLatin1String("c:\\topas\\batch\\")), qPrintable(l));
+    const auto inboxLines = [&](const char *machine) {
+        QStringList lines;
+        const QString inbox = QStringLiteral("c/%1/batch/eingang/").arg(QLatin1String(machine));
+        for (const QString &name : QDir(f.p.host(inbox)).entryList(QDir::Files))
+            lines << QString::fromLatin1(f.p.read(inbox + name)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return lines;
+    };
+    const QStringList r1 = inboxLines("r1"), r2 = inboxLines("r2");
+    QCOMPARE(r1.size(), 4);
+    QCOMPARE(r2.size(), 2);
+    QCOMPARE(r1 + r2, r.out);
+    // Each set file lies in its machine's folder and names itself as that machine sees it.
+    for (const auto &[machine, lines] : {std::pair{"r1", r1}, std::pair{"r2", r2}})
+        for (const QString &l : lines) {
+            const QString set = l.mid(l.lastIndexOf(QLatin1Char('\\')) + 1).chopped(4) + QStringLiteral(".set");
+            const QByteArray bytes = f.p.read(QStringLiteral("c/%1/batch/").arg(QLatin1String(machine)) + set);
+            QVERIFY2(bytes.contains(QByteArray("ModelSetupFile c:\\topas\\batch\\" + set.toLatin1() + "\r\n")),
+                     qPrintable(set));
+        }
+    // Another machine's queue is never written from here, nor this machine's by a run for others.
+    for (const char *q : {"c/r1/batch/batch.que", "c/r2/batch/batch.que", "c/topas/batch/batch.que"})
+        QVERIFY2(!f.p.exists(QLatin1String(q)), q);
+    const Run status = cli.run({QStringLiteral("status")});
+    QVERIFY2(status.out.contains(QStringLiteral("  r1: keine batch.que, 4 im Eingang")), qPrintable(status.out.join(QLatin1Char('\n'))));
+    QVERIFY2(status.out.contains(QStringLiteral("  r2: keine batch.que, 2 im Eingang")), qPrintable(status.out.join(QLatin1Char('\n'))));
+}
+
+void TestCommandLine::unknownMachineIsAUsageError()
+{
+    CliFixture f;
+    const Run r = Cli(f.p).run({QStringLiteral("speichern"), QStringLiteral("--alle"), QStringLiteral("--rechner"),
+                                QStringLiteral("nirgends")});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("Rechner nicht eingerichtet: nirgends")), qPrintable(r.err));
+    QVERIFY(f.setFiles().isEmpty());
 }
 
 QTEST_MAIN(TestCommandLine)
