@@ -1,6 +1,7 @@
 #include "TestPrefix.h"
 
 #include "core/FolderSettings.h"
+#include "core/RenderMachines.h"
 #include "core/RenderOptions.h"
 #include "core/SharedState.h"
 #include "core/TextLines.h"
@@ -30,6 +31,10 @@ private slots:
     void iniFoundUnderOtherLetterCase();
     void iniWriterBytes();
     void iniRoundTrip();
+
+    void spreadByWeightInModelOrder_data();
+    void spreadByWeightInModelOrder();
+    void machinesFileKeepsOnlyWholeEntries();
 };
 
 void TestCore::defaultOptionsFillOnlyEmpty()
@@ -351,6 +356,49 @@ void TestCore::iniRoundTrip()
     QCOMPARE(back.bitDepth, s.bitDepth);
     QCOMPARE(back.fileType, s.fileType);
     QCOMPARE(back.compressionKey, s.compressionKey);
+}
+
+void TestCore::spreadByWeightInModelOrder_data()
+{
+    QTest::addColumn<QList<int>>("weights");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("takers");
+    QTest::newRow("two to one") << QList<int>{2, 1} << 6 << QList<int>{0, 0, 0, 0, 1, 1};
+    QTest::newRow("even, a rest") << QList<int>{1, 1, 1} << 4 << QList<int>{0, 1, 1, 2};
+    QTest::newRow("fewer models than machines") << QList<int>{1, 1, 1} << 1 << QList<int>{1};
+    QTest::newRow("one machine") << QList<int>{5} << 3 << QList<int>{0, 0, 0};
+    QTest::newRow("no models") << QList<int>{1, 2} << 0 << QList<int>{};
+}
+
+void TestCore::spreadByWeightInModelOrder()
+{
+    QFETCH(QList<int>, weights);
+    QFETCH(int, count);
+    QFETCH(QList<int>, takers);
+    const std::vector<int> got = RenderMachines::spread(std::vector<int>(weights.begin(), weights.end()), count);
+    QCOMPARE(QList<int>(got.begin(), got.end()), takers);
+}
+
+void TestCore::machinesFileKeepsOnlyWholeEntries()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/prog/Render_Rechner.txt"),
+            "# Name|hier|dort|Gewicht\r\n"
+            "r1|\\\\render1\\topas\\batch\\|c:\\topas\\batch\\|3\r\n"
+            "r2|r:\\batch|c:\\topas\\batch\\|1\r\n"     // a folder without its final backslash
+            "r3|s:\\batch\\|c:\\topas\\batch\\|null\r\n" // no weight
+            "R1|t:\\batch\\|c:\\topas\\batch\\|1\r\n"    // the name twice
+            "\r\n"
+            "r4|u:\\batch\\|d:\\jobs\\|1\r\n");
+    const RenderMachines::Read r = RenderMachines::read();
+    QCOMPARE(r.machines.size(), 2);
+    QCOMPARE(r.machines[0], (RenderMachine{"r1", "\\\\render1\\topas\\batch\\", "c:\\topas\\batch\\", 3}));
+    QCOMPARE(r.machines[1], (RenderMachine{"r4", "u:\\batch\\", "d:\\jobs\\", 1}));
+    QCOMPARE(r.notes, (QStringList{"Render_Rechner.txt: Zeile 3 verworfen", "Render_Rechner.txt: Zeile 4 verworfen",
+                                   "Render_Rechner.txt: Zeile 5 verworfen"}));
+    // Written back as read.
+    QVERIFY(RenderMachines::write(r.machines));
+    QCOMPARE(RenderMachines::read().machines, r.machines);
 }
 
 QTEST_GUILESS_MAIN(TestCore)

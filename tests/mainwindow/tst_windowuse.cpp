@@ -1,10 +1,14 @@
 #include "MainFixture.h"
 
 #include "batch/SaveRun.h"
+#include "files/Inbox.h"
 #include "details/DetailsWindow.h"
 #include "widgets/LabelFit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QMimeData>
@@ -65,6 +69,9 @@ private slots:
     void detailsWindowOpensOnTheScreen();
     void paneSaveOfTheQueueKeepsOtherWriters_data();
     void paneSaveOfTheQueueKeepsOtherWriters();
+    void whileTopasWorksTheWindowUsesTheInbox();
+    void machinesAreSetUpInTheirDialog_data();
+    void machinesAreSetUpInTheirDialog();
 };
 
 void TestWindowUse::countsFitTheirPlace_data()
@@ -195,6 +202,111 @@ void TestWindowUse::paneSaveOfTheQueueKeepsOtherWriters()
     QCOMPARE(f.ui.setPane->text(), paneAfter == QLatin1String("edited") ? edited : QString::fromLatin1(fileBefore));
     QVERIFY2(w.status().startsWith(status), qPrintable(w.status()));
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que.zerbalo-neu")));
+}
+
+void TestWindowUse::whileTopasWorksTheWindowUsesTheInbox()
+{
+    MainFixture f;
+    f.model(QStringLiteral("a.mdl"), 0);
+    f.model(QStringLiteral("b.mdl"), 0);
+    const QByteArray old = "c:\\topas\\batch\\alt.SET\r\n";
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), old);
+    f.topasRuns = true;
+    MainWindow &w = f.start();
+    w.show();
+    QCOMPARE(f.selectedModels().size(), 2); // today's, chosen at start
+    f.ui.saveJobsButton->click();
+    QCOMPARE(w.status(), QStringLiteral("Topas arbeitet: 2 Aufträge warten im Eingang und werden übernommen, sobald "
+                                        "Topas beendet ist"));
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), old);
+    QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("+ 2"));
+    QCOMPARE(f.ui.batchPane->text(), QStringLiteral("c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\b.SET\r\n"));
+    QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag + 2 im Eingang"));
+    // Looking at the queue while Topas works takes nothing.
+    QTest::qWait(2500);
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), old);
+    // Topas ends: the next look takes the inbox into the queue.
+    f.topasRuns = false;
+    QTRY_COMPARE_WITH_TIMEOUT(f.p.read(QStringLiteral("c/topas/batch/batch.que")),
+                              old + "c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\b.SET\r\n", 5000);
+    QTRY_COMPARE(w.status(), QStringLiteral("2 Aufträge aus dem Eingang übernommen"));
+    QTRY_COMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 3 Aufträge"));
+    // Before Topas is started, what waits is taken too.
+    f.topasRuns = true;
+    f.model(QStringLiteral("c.mdl"), 0);
+    w.refreshModelList();
+    w.selectModels({2});
+    f.ui.saveJobsButton->click();
+    QCOMPARE(Fs::inboxState(QStringLiteral("c:\\topas\\batch\\")).lines, 1);
+    f.topasRuns = false;
+    RecordingLauncher launcher;
+    Launcher::setInstance(&launcher);
+    f.prompter.answers.push_back(Prompter::Ok);
+    f.ui.startTopasAction->trigger();
+    Launcher::setInstance(nullptr);
+    QCOMPARE(launcher.runs.size(), 1);
+    QVERIFY(f.p.read(QStringLiteral("c/topas/batch/batch.que")).endsWith("c:\\topas\\batch\\c.SET\r\n"));
+    QCOMPARE(Fs::inboxState(QStringLiteral("c:\\topas\\batch\\")).lines, 0);
+}
+
+void TestWindowUse::machinesAreSetUpInTheirDialog_data()
+{
+    // The second machine's name as typed, and what the dialog then says.
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("two machines") << "r2" << "";
+    QTest::newRow("a name twice") << "R1" << "Rechnername doppelt: R1";
+    QTest::newRow("no name") << "" << "Ein Rechner hat keinen Namen";
+}
+
+void TestWindowUse::machinesAreSetUpInTheirDialog()
+{
+    QFETCH(QString, secondName);
+    QFETCH(QString, problem);
+    MainFixture f;
+    f.p.mkdir(QStringLiteral("c/r1/batch"));
+    MainWindow &w = f.start();
+    w.show();
+    w.findChild<QAction *>(QStringLiteral("mnuRechner"))->trigger();
+    auto *dialog = w.findChild<QDialog *>(QStringLiteral("frmRechner"));
+    QVERIFY(dialog);
+    auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("Rechnerliste"));
+    auto *add = dialog->findChild<QPushButton *>(QStringLiteral("cmdHinzufuegen"));
+    QVERIFY(table && add);
+    const QStringList first = {"r1", "c:\\r1\\batch\\", "c:\\topas\\batch\\", "2"};
+    const QStringList second = {secondName, "c:\\r2\\batch\\", "c:\\topas\\batch\\", "1"};
+    for (const QStringList &row : {first, second}) {
+        add->click();
+        for (int c = 0; c < 4; ++c)
+            table->item(table->rowCount() - 1, c)->setText(row[c]);
+    }
+    auto *choice = dialog->findChild<QComboBox *>(QStringLiteral("cboZiel"));
+    QVERIFY(choice);
+    choice->setCurrentIndex(choice->findData(QStringLiteral("alle")));
+    dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    if (!problem.isEmpty()) {
+        // Nothing saved; the dialog stays and says why.
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lblProblem"))->text(), problem);
+        QVERIFY(!f.p.exists(QStringLiteral("c/prog/Render_Rechner.txt")));
+        QCOMPARE(w.machineChoice(), QString());
+        return;
+    }
+    QCOMPARE(f.p.read(QStringLiteral("c/prog/Render_Rechner.txt")),
+             QByteArray("# Name|Batch-Ordner von hier|Batch-Ordner auf dem Rechner|Gewicht\r\n"
+                        "r1|c:\\r1\\batch\\|c:\\topas\\batch\\|2\r\nr2|c:\\r2\\batch\\|c:\\topas\\batch\\|1\r\n"));
+    QCOMPARE(w.machineChoice(), QStringLiteral("alle"));
+    // A save run now goes to the machines' inboxes: two of the three models to r1, one to r2,
+    // whose folder is missing.
+    for (const char *m : {"a.mdl", "b.mdl", "c.mdl"})
+        f.model(QLatin1String(m), 0);
+    w.refreshModelList();
+    w.selectModels({0, 1, 2});
+    f.ui.saveJobsButton->click();
+    QCOMPARE(Fs::inboxState(QStringLiteral("c:\\r1\\batch\\")).lines, 2);
+    QVERIFY2(w.status().contains(QStringLiteral("Rechner r1: 2 Aufträge warten im Eingang")), qPrintable(w.status()));
+    QVERIFY2(w.status().contains(QStringLiteral("Rechner r2: Batch-Ordner nicht gefunden: c:\\r2\\batch\\")),
+             qPrintable(w.status()));
+    QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
 }
 
 void TestWindowUse::droppedFolderStartsWithNothingChosen()
