@@ -77,9 +77,13 @@ Spread run(const SaveRun::Input &in, const QList<Destination> &to, const QString
             return s;
         }
         if (!in.dryRun) {
-            if (queueDirectly(to[d], programPath)) {
-                part.queued = QueueAppend::write(mine.batchFolder, part.run.newLines, part.run.batchFolderId);
-            } else {
+            const bool direct = queueDirectly(to[d], programPath);
+            if (direct) {
+                // Topas may start while the queue is copied: asked again right before the replace.
+                part.queued = QueueAppend::write(mine.batchFolder, part.run.newLines, part.run.batchFolderId, 10000,
+                                                 [&] { return !RunningPrograms::runs(programPath); });
+            }
+            if (!direct || part.queued == QueueAppend::Outcome::Refused) {
                 part.viaInbox = true;
                 part.put = Fs::putInInbox(mine.batchFolder, Win1252::encode(part.run.newLines), Clock::instance().now());
                 part.waiting = Fs::inboxState(mine.batchFolder);

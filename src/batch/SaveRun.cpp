@@ -185,12 +185,12 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
 }
 
 QueueAppend::Outcome QueueAppend::write(const QString &batchFolder, const QString &newLines,
-                                        const Fs::FolderId &folder, int lockWaitMs)
+                                        const Fs::FolderId &folder, int lockWaitMs, const std::function<bool()> &stillMay)
 {
     if (!Fs::folderExists(batchFolder))
         return Outcome::FolderMissing;
     return outcomeOf(Fs::appendAtomic(batchFolder + QStringLiteral("batch.que"), Win1252::encode(newLines),
-                                      lockWaitMs, folder)
+                                      lockWaitMs, folder, stillMay)
                          .status);
 }
 
@@ -210,6 +210,8 @@ QueueAppend::Outcome QueueAppend::outcomeOf(Fs::AppendStatus status)
         return Outcome::IsLink;
     case Fs::AppendStatus::FolderMoved:
         return Outcome::FolderMoved;
+    case Fs::AppendStatus::Refused:
+        return Outcome::Refused;
     case Fs::AppendStatus::Saved:
         break;
     }

@@ -52,7 +52,7 @@ public:
 // Appending the new lines to batch.que: the old content and the new lines replace the file in
 // one piece, so that nothing of the old queue is ever lost.
 struct QueueAppend {
-    enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing, Locked, ReadOnly, IsLink, FolderMoved };
+    enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing, Locked, ReadOnly, IsLink, FolderMoved, Refused };
     Outcome outcome = Outcome::Saved;
     QString text;            // what the batch pane shows afterwards
     qsizetype newStart = 0;  // where the new lines begin in `text`
@@ -70,8 +70,9 @@ struct QueueAppend {
     // What an append's status means to the user.
     static Outcome outcomeOf(Fs::AppendStatus status);
     // As append, for a caller that shows nothing of the queue: the queue is not read back.
+    // `stillMay` as for Fs::appendAtomic.
     static Outcome write(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder = {},
-                         int lockWaitMs = 10000);
+                         int lockWaitMs = 10000, const std::function<bool()> &stillMay = {});
 };
 
 // Queue text as the panes show it.

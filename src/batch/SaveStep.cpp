@@ -38,6 +38,8 @@ QString queueProblem(QueueAppend::Outcome outcome, const QString &batchFolder)
         // The set files are in the folder the run began with, wherever it is now.
         return QStringLiteral("Batch-Ordner wurde während des Speicherns ersetzt, batch.que nicht geändert: ") +
                batchFolder;
+    case QueueAppend::Outcome::Refused:
+        return QStringLiteral("batch.que wurde nicht geändert: Topas hat eben begonnen");
     case QueueAppend::Outcome::Locked:
         return QStringLiteral("batch.que wird von einem anderen Programm geschrieben (batch.que.lock) und "
                               "wurde nicht geändert");

@@ -294,7 +294,8 @@ int take(const Options &o, QTextStream &out, QTextStream &err)
             << " Aufträge warten im Eingang\n";
         return NothingQueued;
     }
-    const Fs::Taken t = Fs::takeInbox(s.batchFolder);
+    const Fs::Taken t =
+        Fs::takeInbox(s.batchFolder, 10000, [&] { return !RunningPrograms::runs(s.programPath); });
     if (t.unreadable > 0)
         err << t.unreadable << " Datei(en) im Eingang nicht lesbar, sie bleiben dort\n";
     if (t.status != Fs::AppendStatus::Saved) {

@@ -214,7 +214,8 @@ ReplaceStatus replaceShared(const QString &path, const QByteArray &bytes, const 
     return done ? ReplaceStatus::Saved : ReplaceStatus::WriteFailed;
 }
 
-AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs, const FolderId &folder)
+AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs, const FolderId &folder,
+                          const std::function<bool()> &stillMay)
 {
     AppendResult r;
     const QString host = DriveMap::toHost(path);
@@ -237,7 +238,17 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
         r.status = *refused;
         return r;
     }
-    return QueueReplace::appendHeld(path, host, tail, folder, {});
+    bool refused = false;
+    QueueReplace::RenameHooks hooks;
+    if (stillMay)
+        hooks.before = [&] {
+            refused = !stillMay();
+            return !refused;
+        };
+    AppendResult r2 = QueueReplace::appendHeld(path, host, tail, folder, hooks);
+    if (refused)
+        r2.status = AppendStatus::Refused;
+    return r2;
 }
 
 } // namespace Fs

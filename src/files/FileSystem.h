@@ -62,7 +62,7 @@ Created createFile(const QString &path, const QByteArray &bytes);
 // write (a full disk, say) leaves the old file untouched.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes);
 
-enum class AppendStatus { Saved, Unreadable, WriteFailed, Locked, ReadOnly, IsLink, FolderMoved };
+enum class AppendStatus { Saved, Unreadable, WriteFailed, Locked, ReadOnly, IsLink, FolderMoved, Refused };
 struct AppendResult {
     AppendStatus status = AppendStatus::WriteFailed;
     qint64 oldSize = 0;          // bytes of the old file, 0 when there was none
@@ -78,8 +78,10 @@ struct AppendResult {
 // between the copy and the replace: the copy is then made again from the new content.
 // With `folder` valid, the file is appended only while its path leads into that folder (the one
 // the set files it names were written into); otherwise nothing is touched: FolderMoved.
+// `stillMay`, where given, is asked right before the replace, under the lock: false leaves the
+// file as it is (Refused).
 AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockWaitMs = 10000,
-                          const FolderId &folder = {});
+                          const FolderId &folder = {}, const std::function<bool()> &stillMay = {});
 // What a file held when it was read, to tell later whether it has changed since.
 QByteArray fingerprint(const QByteArray &bytes);
 enum class ReplaceStatus { Saved, Changed, Locked, ReadOnly, IsLink, WriteFailed };

@@ -142,7 +142,7 @@ InboxState inboxState(const QString &batchFolder)
     return s;
 }
 
-Taken takeInbox(const QString &batchFolder, int lockWaitMs)
+Taken takeInbox(const QString &batchFolder, int lockWaitMs, const std::function<bool()> &stillMay)
 {
     Taken t;
     const QString path = batchFolder + QStringLiteral("batch.que");
@@ -179,10 +179,14 @@ Taken takeInbox(const QString &batchFolder, int lockWaitMs)
         return t;
     const QString journal = inbox + QLatin1Char('/') + QLatin1String(journalName);
     QueueReplace::RenameHooks hooks;
-    hooks.before = [&] { return writeJournal(inbox, taken); };
+    bool refused = false;
+    hooks.before = [&] {
+        refused = stillMay && !stillMay();
+        return !refused && writeJournal(inbox, taken);
+    };
     hooks.failed = [&] { QFile::remove(journal); };
     const AppendResult r = QueueReplace::appendHeld(path, host, lines, {}, hooks);
-    t.status = r.status;
+    t.status = refused ? AppendStatus::Refused : r.status;
     if (r.status != AppendStatus::Saved) {
         t.lines = 0;
         return t;

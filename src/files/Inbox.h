@@ -35,7 +35,8 @@ struct Taken {
 };
 // Moves the inbox's lines into batch.que, oldest run first, in one replace under the queue's
 // lock, and then removes the files taken. A crash at any point neither loses nor doubles a line:
-// the next writer of the queue finishes or forgets the step (see Inbox.cpp).
-Taken takeInbox(const QString &batchFolder, int lockWaitMs = 10000);
+// the next writer of the queue finishes or forgets the step (see Inbox.cpp). `stillMay`, where
+// given, is asked right before the replace: false leaves everything as it is (Refused).
+Taken takeInbox(const QString &batchFolder, int lockWaitMs = 10000, const std::function<bool()> &stillMay = {});
 
 } // namespace Fs

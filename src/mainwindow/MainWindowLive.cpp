@@ -142,11 +142,13 @@ void MainWindow::takeWaitingJobs()
     if (Fs::inboxState(state.batchFolder).runs == 0 || RunningPrograms::runs(state.programPath))
         return;
     // A lock another writer holds is waited for at the next look, not here: the window stays live.
-    const Fs::Taken t = Fs::takeInbox(state.batchFolder, 200);
+    const Fs::Taken t =
+        Fs::takeInbox(state.batchFolder, 200, [this] { return !RunningPrograms::runs(state.programPath); });
     QString said;
     if (t.status == Fs::AppendStatus::Saved && t.lines > 0)
         said = QString::number(t.lines) + QStringLiteral(" Aufträge aus dem Eingang übernommen");
-    else if (t.status != Fs::AppendStatus::Saved && t.status != Fs::AppendStatus::Locked)
+    else if (t.status != Fs::AppendStatus::Saved && t.status != Fs::AppendStatus::Locked &&
+             t.status != Fs::AppendStatus::Refused)
         said = QStringLiteral("Eingang nicht übernommen: ") +
                SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), state.batchFolder);
     if (t.unreadable > 0)

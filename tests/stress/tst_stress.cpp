@@ -1,7 +1,12 @@
 #include "CliRunner.h"
 #include "MainFixture.h"
 
+#include "files/Inbox.h"
+#include "files/RunningPrograms.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QSet>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -9,6 +14,8 @@
 #include <QThread>
 
 #include <map>
+
+#include <cstdio>
 
 // Many writers at once on one queue: command-line runs as processes of their own, the window's
 // save run and the set pane's save in this process, on the same models; and writers killed at
@@ -85,6 +92,8 @@ class TestStress : public QObject
 private slots:
     void writersTogetherLoseAndDoubleNothing();
     void killedWriterLeavesTheQueueWhole();
+    void renderMachinesTakeEveryJobOnce_data();
+    void renderMachinesTakeEveryJobOnce();
 };
 
 void TestStress::writersTogetherLoseAndDoubleNothing()
@@ -216,5 +225,198 @@ void TestStress::killedWriterLeavesTheQueueWhole()
     qInfo("queue appended before the kill %d times, unchanged %d times", appended, unchanged);
 }
 
-QTEST_MAIN(TestStress)
+namespace
+{
+
+// A stand-in for Topas working through its queue: it takes the first line off batch.que, one at
+// a time, as a plain program does (no lock: rewriting the file in place, or a copy renamed over
+// it), notes each job it took in its log, pauses, and ends after `burst` jobs or an empty queue.
+int topasStandIn(const QString &folder, const QString &log, bool inPlace, int burst)
+{
+    const QString queue = folder + QStringLiteral("/batch.que");
+    QFile taken(log);
+    if (!taken.open(QIODevice::Append))
+        return 1;
+    for (int i = 0; i < burst; ++i) {
+        QFile f(queue);
+        if (!f.open(QIODevice::ReadWrite))
+            return 0;
+        const QByteArray all = f.readAll();
+        const qsizetype end = all.indexOf('\n');
+        if (end < 0)
+            return 0;
+        const QByteArray rest = all.mid(end + 1);
+        if (inPlace) {
+            f.seek(0);
+            f.write(rest);
+            f.resize(rest.size());
+            f.close();
+        } else {
+            f.close();
+            QFile copy(queue + QStringLiteral(".topas"));
+            if (!copy.open(QIODevice::WriteOnly))
+                return 1;
+            copy.write(rest);
+            copy.close();
+            if (::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(queue).constData()) != 0)
+                return 1;
+        }
+        taken.write(all.left(end + 1));
+        taken.flush();
+        QThread::msleep(1);
+    }
+    return 0;
+}
+
+} // namespace
+
+void TestStress::renderMachinesTakeEveryJobOnce_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("Topas rewrites its queue in place") << true;
+    QTest::newRow("Topas renames a copy over its queue") << false;
+}
+
+void TestStress::renderMachinesTakeEveryJobOnce()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the stand-ins for Topas are processes named as Wine names a Windows program");
+#else
+    QFETCH(bool, inPlace);
+    // How many models each writer saves: small in the normal run, large by tools/stress-machines.sh.
+    const int models = std::max(modelCount, qEnvironmentVariableIntValue("ZERBALO_STRESS_MODELS"));
+    StressFixture s;
+    for (int i = modelCount; i < models; ++i)
+        s.f.model(QStringLiteral("m%1.mdl").arg(i, 5, 10, QLatin1Char('0')), 0);
+    // Three render machines: m0 is this machine (its batch folder is the settings' one), m1 and m2
+    // are reached through a second path standing for the share; all three name their folder
+    // c:\topas\batch\ in set files and queue lines.
+    const QString program = QStringLiteral("c:\\topas\\stress-topas-%1.exe").arg(QCoreApplication::applicationPid());
+    s.f.p.write(QStringLiteral("c/topas/stress-topas-%1.exe").arg(QCoreApplication::applicationPid()), "MZ");
+    QStringList machineLines;
+    for (int m = 0; m < 3; ++m) {
+        s.f.p.mkdir(QStringLiteral("c/m%1/batch").arg(m));
+        if (m > 0) {
+            s.f.p.mkdir(QStringLiteral("c/share"));
+            QVERIFY(QFile::link(s.f.p.host(QStringLiteral("c/m%1/batch").arg(m)),
+                                s.f.p.host(QStringLiteral("c/share/m%1").arg(m))));
+        }
+        machineLines << QStringLiteral("m%1|c:\\%2\\|c:\\topas\\batch\\|1")
+                            .arg(m)
+                            .arg(m == 0 ? QStringLiteral("m0\\batch") : QStringLiteral("share\\m%1").arg(m));
+    }
+    s.f.p.write(QStringLiteral("c/prog/Render_Rechner.txt"), machineLines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+    s.f.p.write(QStringLiteral("c/prog/BatchOrdner_Optionen.txt"),
+                "c:\\m0\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\n" + program.toLatin1() +
+                    "\r\n#Zerbalo: Batch, Modelle, Bilder, Programm\r\n");
+    MainWindow &w = s.f.start();
+    // The window looks at the machine's processes, as the command line does.
+    RunningPrograms::setForTests(nullptr);
+    w.setMachineChoice(QStringLiteral("alle"));
+    const auto folder = [&](int m) { return s.f.p.host(QStringLiteral("c/m%1/batch").arg(m)); };
+    const auto log = [&](int m) { return s.f.p.host(QStringLiteral("c/log%1.txt").arg(m)); };
+    std::vector<std::unique_ptr<QProcess>> topas(3);
+    const auto startBurst = [&](int m, int burst) {
+        topas[m] = std::make_unique<QProcess>();
+        // Only m0's stand-in runs on this machine under Topas's name; the others stand for the
+        // Topas of another machine.
+        const QString name = m == 0 ? program : QStringLiteral("topas-elsewhere-%1").arg(m);
+        topas[m]->start(QStringLiteral("bash"),
+                        {QStringLiteral("-c"), QStringLiteral("exec -a \"$0\" \"$@\""), name,
+                         QCoreApplication::applicationFilePath(), QStringLiteral("--topas"), folder(m), log(m),
+                         inPlace ? QStringLiteral("inplace") : QStringLiteral("rename"), QString::number(burst)});
+        QVERIFY(topas[m]->waitForStarted());
+    };
+    // The taking step, between bursts: m0's by the command line; the others' as their own
+    // machine would run it.
+    const auto takeStep = [&](int m) {
+        if (m == 0) {
+            const Run r = s.cli.run({QStringLiteral("übernehmen")});
+            QVERIFY2(r.code == 0 || r.code == 3, qPrintable(r.err));
+        } else {
+            Fs::takeInbox(QStringLiteral("c:\\m%1\\batch\\").arg(m));
+        }
+    };
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < 4; ++i)
+        writers.emplace_back(s.cli.start({QStringLiteral("speichern"), QStringLiteral("--alle"),
+                                          QStringLiteral("--rechner"), QStringLiteral("alle")}));
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int m = 0; m < 3; ++m)
+        startBurst(m, 5 + int(random.bounded(20)));
+    // The window saves every model meanwhile.
+    w.findChild<QAction *>(QStringLiteral("mnuAuswahlEin"))->trigger();
+    s.f.ui.saveJobsButton->click();
+    qint64 jobs = s.f.ui.batchCountLabel->text().mid(2).toLongLong();
+    QCOMPARE(jobs, qint64(models));
+    QElapsedTimer clock;
+    clock.start();
+    bool writing = true;
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (writing && std::all_of(writers.begin(), writers.end(), [](const auto &p) { return p->state() == QProcess::NotRunning; }))
+            writing = false;
+        bool left = writing;
+        for (int m = 0; m < 3; ++m) {
+            if (topas[m]->state() != QProcess::NotRunning) {
+                left = true;
+                continue;
+            }
+            QCOMPARE(topas[m]->exitCode(), 0);
+            takeStep(m);
+            const QByteArray queue = s.f.p.read(QStringLiteral("c/m%1/batch/batch.que").arg(m));
+            if (!queue.trimmed().isEmpty() || Fs::inboxState(QStringLiteral("c:\\m%1\\batch\\").arg(m)).runs > 0 ||
+                writing) {
+                left = true;
+                startBurst(m, 5 + int(random.bounded(20)));
+            }
+        }
+        if (!left)
+            break;
+        QVERIFY2(clock.elapsed() < 600000, "the stand-ins did not work through the queues");
+        QThread::msleep(2);
+    }
+    for (const auto &p : writers) {
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        jobs += QString::fromUtf8(p->readAllStandardOutput()).count(QLatin1Char('\n'));
+    }
+    // Every job taken by exactly one stand-in, once; each names a whole set file of its machine;
+    // every set file is a job; nothing waits, nothing is left over.
+    qint64 taken = 0;
+    for (int m = 0; m < 3; ++m) {
+        QFile f(log(m));
+        QStringList lines;
+        if (f.open(QIODevice::ReadOnly))
+            lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QSet<QString> names;
+        for (const QString &l : lines) {
+            const QString set = setFileOf(l);
+            QVERIFY2(!names.contains(set), qPrintable(QStringLiteral("m%1 took twice: ").arg(m) + l));
+            names.insert(set);
+            QVERIFY2(wholeSetFile(s.f.p.read(QStringLiteral("c/m%1/batch/").arg(m) + set)), qPrintable(set));
+        }
+        const QStringList setFiles = QDir(folder(m)).entryList({QStringLiteral("*.set")}, QDir::Files);
+        QCOMPARE(QSet<QString>(setFiles.begin(), setFiles.end()), names);
+        QCOMPARE(Fs::inboxState(QStringLiteral("c:\\m%1\\batch\\").arg(m)).runs, 0);
+        QCOMPARE(QDir(folder(m)).entryList({QStringLiteral("*.zerbalo-*"), QStringLiteral("*.journal")},
+                                           QDir::Files | QDir::Hidden),
+                 QStringList());
+        taken += lines.size();
+    }
+    QCOMPARE(taken, jobs);
+    qInfo("%lld jobs over three machines", jobs);
+#endif
+}
+
+int main(int argc, char **argv)
+{
+    // The test started again as a stand-in for Topas.
+    if (argc == 6 && QByteArray(argv[1]) == "--topas")
+        return topasStandIn(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            QByteArray(argv[4]) == "inplace", QByteArray(argv[5]).toInt());
+    QApplication app(argc, argv);
+    TestStress test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_stress.moc"
