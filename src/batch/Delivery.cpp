@@ -115,6 +115,9 @@ QString inboxMessage(const Part &part)
 Waiting waiting(const Destination &at, const QDateTime &now)
 {
     Waiting w;
+    w.folderFound = Fs::folderExists(at.folderHere);
+    if (!w.folderFound)
+        return w;
     const QString queue = at.folderHere + QStringLiteral("batch.que");
     w.queued = QueueText::countEntries(queue);
     w.inInbox = Fs::inboxState(at.folderHere).lines;
@@ -126,6 +129,8 @@ Waiting waiting(const Destination &at, const QDateTime &now)
 
 QString describe(const Waiting &w)
 {
+    if (!w.folderFound)
+        return QStringLiteral("Batch-Ordner nicht gefunden");
     QString text = w.queued == -1   ? QStringLiteral("keine batch.que")
                    : w.queued == -2 ? QStringLiteral("batch.que sehr groß")
                                     : QString::number(w.queued) + QStringLiteral(" in batch.que");

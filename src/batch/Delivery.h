@@ -65,6 +65,7 @@ struct Waiting {
     qint64 inInbox = 0;
     QDateTime changed;
     bool stuck = false;
+    bool folderFound = true;
 };
 Waiting waiting(const Destination &at, const QDateTime &now);
 // One line of it, in German: "12 in batch.que, 3 im Eingang, geändert 13.12.26 12:00".
