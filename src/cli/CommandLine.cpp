@@ -248,7 +248,8 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
 int status(const Options &o, QTextStream &out, QTextStream &err)
 {
     const SharedState s = settingsFor(o, err);
-    out << "Batch-Ordner: " << s.batchFolder << '\n'
+    out << "Einstellungen: " << AppInfo::settingsFolder() << '\n'
+        << "Batch-Ordner: " << s.batchFolder << '\n'
         << "Modell-Ordner: " << s.modelsFolder << '\n'
         << "Bilder-Ordner: " << s.picturesFolder << '\n'
         << "Programm: " << s.programPath << '\n'

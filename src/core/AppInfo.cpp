@@ -1,12 +1,15 @@
 #include "AppInfo.h"
 
 #include "files/DriveMap.h"
+#include "files/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString g_programFolder;
+QString g_userSettings;
 }
 
 namespace AppInfo {
@@ -40,6 +43,31 @@ QString programFolder()
 void setProgramFolder(const QString &pathText)
 {
     g_programFolder = pathText;
+}
+
+QString settingsFolder()
+{
+    const QString program = programFolder();
+    for (const char *name : {"BatchOrdner_Optionen.txt", "Batch_Optionen.ini", "Render_Rechner.txt"})
+        if (Fs::fileExists(program + QLatin1Char('\\') + QLatin1String(name)))
+            return program;
+    if (Fs::userMayWrite(program))
+        return program;
+    QString user = g_userSettings;
+    if (user.isEmpty()) {
+        user = DriveMap::fromHost(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                  QStringLiteral("/Zerbalo"));
+        while (user.endsWith(QLatin1Char('\\')))
+            user.chop(1);
+    }
+    if (!Fs::folderExists(user))
+        Fs::createFolders(user);
+    return user;
+}
+
+void setUserSettingsFolderForTests(const QString &pathText)
+{
+    g_userSettings = pathText;
 }
 
 QString exeBaseName()

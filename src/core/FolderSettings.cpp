@@ -9,7 +9,7 @@ namespace FolderSettings
 
 QString filePath()
 {
-    return AppInfo::programFolder() + QStringLiteral("\\BatchOrdner_Optionen.txt");
+    return AppInfo::settingsFolder() + QStringLiteral("\\BatchOrdner_Optionen.txt");
 }
 
 const QStringList &initialValues()

@@ -23,7 +23,7 @@ bool endsAsFolder(const QString &folder)
 
 QString filePath()
 {
-    return AppInfo::programFolder() + QStringLiteral("\\Render_Rechner.txt");
+    return AppInfo::settingsFolder() + QStringLiteral("\\Render_Rechner.txt");
 }
 
 Read read()

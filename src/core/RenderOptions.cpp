@@ -37,7 +37,7 @@ namespace RenderOptions
 
 QString filePath()
 {
-    const QString folder = AppInfo::programFolder() + QLatin1Char('\\');
+    const QString folder = AppInfo::settingsFolder() + QLatin1Char('\\');
     // The file system lookup ignores letter case, so either spelling reaches an existing file.
     const QString canonical = folder + QStringLiteral("Batch_Optionen.ini");
     if (Fs::fileExists(canonical))
@@ -68,7 +68,7 @@ void applyLine(SharedState &s, const QString &line)
 
 QStringList read(SharedState &s)
 {
-    const QString folder = AppInfo::programFolder() + QLatin1Char('\\');
+    const QString folder = AppInfo::settingsFolder() + QLatin1Char('\\');
     if (!Fs::folderExists(folder))
         Fs::createFolder(folder);
     const TextLines::SettingsFile file =

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 namespace Fs
@@ -43,6 +45,29 @@ FolderId folderId(const QString &path)
 {
     const QString host = DriveMap::toHost(path);
     return host.isEmpty() ? FolderId{} : HostAccess::folderIdOf(host);
+}
+
+bool userMayWrite(const QString &folder)
+{
+    const QString host = DriveMap::toHost(folder);
+    if (host.isEmpty() || !QFileInfo(host).isDir())
+        return false;
+#ifdef Q_OS_WIN
+    // The folder's rights, as the system applies them: a probe file, gone when it is closed.
+    const QString probe = QDir::toNativeSeparators(host + QStringLiteral("/zerbalo-schreibprobe.tmp"));
+    const HANDLE h = ::CreateFileW(reinterpret_cast<const wchar_t *>(probe.utf16()), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(h);
+    return true;
+#else
+    const QString canonical = QFileInfo(host).canonicalFilePath();
+    for (const char *system : {"/usr", "/opt", "/bin", "/sbin"})
+        if (canonical == QLatin1String(system) || canonical.startsWith(QLatin1String(system) + QLatin1Char('/')))
+            return false;
+    return ::access(QFile::encodeName(host).constData(), W_OK) == 0;
+#endif
 }
 
 bool createFolder(const QString &path)

@@ -33,6 +33,9 @@ struct FolderId {
 };
 FolderId folderId(const QString &path);
 bool createFolder(const QString &path);
+// Whether the user may create files in the folder: not in the system's own folders (under /usr
+// or /opt, which only the package manager writes, even for root), nor where the system refuses.
+bool userMayWrite(const QString &folder);
 // The folder with every folder above it that is missing.
 bool createFolders(const QString &path);
 

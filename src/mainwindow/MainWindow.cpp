@@ -84,6 +84,9 @@ void MainWindow::showFolders()
     picturesFolderLabel->setToolTip(QStringLiteral("Gerenderte Bilder nach ") + state.picturesFolder);
     setStatus(picturesFolderLabel->toolTip());
     addToStatus(m_folderNotes);
+    // Installed where the user cannot write, the settings live elsewhere: the user hears where.
+    if (AppInfo::settingsFolder().compare(AppInfo::programFolder(), Qt::CaseInsensitive) != 0)
+        addToStatus({QStringLiteral("Einstellungen in ") + AppInfo::settingsFolder()});
     showModelCount();
     setCountLabel->setText(QString::number(setList->listCount()));
     showQueueStatus(&reads);

@@ -58,7 +58,7 @@ void setList(QComboBox *box, const QStringList &entries)
 
 QString optionsFile()
 {
-    return AppInfo::programFolder() + QStringLiteral("\\batch_optionen.ini");
+    return AppInfo::settingsFolder() + QStringLiteral("\\batch_optionen.ini");
 }
 
 } // namespace

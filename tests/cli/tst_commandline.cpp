@@ -307,7 +307,7 @@ void TestCommandLine::statusTellsWhatWaits()
     f.p.write(QStringLiteral("c/topas/batch/liegt.set"), "s");
     const Run r = Cli(f.p).run({QStringLiteral("status")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, expand(f.p, {"Batch-Ordner: {c}topas\\batch\\", "Modell-Ordner: {c}topas\\models\\",
+    QCOMPARE(r.out, expand(f.p, {"Einstellungen: {c}prog", "Batch-Ordner: {c}topas\\batch\\", "Modell-Ordner: {c}topas\\models\\",
                                  "Bilder-Ordner: {c}topas\\pictures\\", "Programm: {c}topas\\tpdta.exe",
                                  "FileType TGA", "AspectRatio 3x4", "Resolution 640x480",
                                  "BitDepth 32 - bits(RGBA)", "Compression On", "batch.que: 2 Einträge",

@@ -1,6 +1,8 @@
 #include "TestPrefix.h"
 
+#include "core/AppInfo.h"
 #include "core/FolderSettings.h"
+#include "files/FileSystem.h"
 #include "core/RenderMachines.h"
 #include "core/RenderOptions.h"
 #include "core/SharedState.h"
@@ -35,6 +37,8 @@ private slots:
     void spreadByWeightInModelOrder_data();
     void spreadByWeightInModelOrder();
     void machinesFileKeepsOnlyWholeEntries();
+    void settingsLiveWhereTheUserMayWrite_data();
+    void settingsLiveWhereTheUserMayWrite();
 };
 
 void TestCore::defaultOptionsFillOnlyEmpty()
@@ -399,6 +403,37 @@ void TestCore::machinesFileKeepsOnlyWholeEntries()
     // Written back as read.
     QVERIFY(RenderMachines::write(r.machines));
     QCOMPARE(RenderMachines::read().machines, r.machines);
+}
+
+void TestCore::settingsLiveWhereTheUserMayWrite_data()
+{
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<QString>("settingsFolder");
+    QTest::newRow("a portable copy") << "c:\\prog"
+                                     << "c:\\prog";
+#ifndef Q_OS_WIN
+    // z: is the root folder in Wine's drive map.
+    QTest::newRow("installed under /usr/bin") << "z:\\usr\\bin"
+                                              << "c:\\user\\Zerbalo";
+#endif
+    QTest::newRow("a folder that is not there") << "c:\\nirgends"
+                                                << "c:\\user\\Zerbalo";
+}
+
+void TestCore::settingsLiveWhereTheUserMayWrite()
+{
+    QFETCH(QString, programFolder);
+    QFETCH(QString, settingsFolder);
+    TestPrefix p;
+    AppInfo::setProgramFolder(programFolder);
+    AppInfo::setUserSettingsFolderForTests(QStringLiteral("c:\\user\\Zerbalo"));
+    const QString folder = AppInfo::settingsFolder();
+    const QString file = FolderSettings::filePath();
+    AppInfo::setUserSettingsFolderForTests(QString());
+    QCOMPARE(folder, settingsFolder);
+    QCOMPARE(file, settingsFolder + QStringLiteral("\\BatchOrdner_Optionen.txt"));
+    // The per-user folder is made when first needed, so that saving the settings works.
+    QVERIFY(Fs::folderExists(folder));
 }
 
 QTEST_GUILESS_MAIN(TestCore)
