@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/EventInputProbe.h"
+#include "widgets/NoDisplay.h"
 #include "core/Heap.h"
 #include "seams/Launcher.h"
 #include "widgets/ProcessLauncher.h"
@@ -22,13 +23,19 @@ int main(int argc, char *argv[])
         const bool outputClosed = CommandLine::guardStandardStreams();
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Zerbalo"));
-        installQtTranslations(QLocale());
+        installQtTranslations(QLocale(QLocale::German, QLocale::Germany));
         QTextStream out(stdout), err(stderr);
         return CommandLine::run(QCoreApplication::arguments().mid(1), out, err, outputClosed);
     }
+    if (NoDisplay::obviouslyMissing())
+        return NoDisplay::report();
+    NoDisplay::watchStart();
     QApplication app(argc, argv);
+    NoDisplay::startDone();
     QApplication::setApplicationName(QStringLiteral("Zerbalo"));
-    installQtTranslations(QLocale());
+    // The program is German throughout, Qt's own dialogs too, whatever the system's language;
+    // dates and weekdays still follow the user's locale.
+    installQtTranslations(QLocale(QLocale::German, QLocale::Germany));
     // The window's places are laid out for a small 8-point dialog font.
     QFont font = QApplication::font();
     font.setPointSize(8);

@@ -350,7 +350,10 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err, bool o
         out << QString::fromUtf8(helpText);
         code = AllQueued;
     } else if (o.command == QLatin1String("version")) {
-        out << AppInfo::productName() << ' ' << AppInfo::versionText() << '\n';
+        // In the form of the GNU tools: program, package and version, then the licence.
+        out << "zerbalo (" << AppInfo::productName() << ") " << AppInfo::versionText() << '\n'
+            << "Copyright (C) 2024-2026 The Zerbalo developers. Alle Rechte vorbehalten.\n"
+            << "Lizenz: proprietär; Weitergabe unverändert erlaubt, ohne Gewähr. Qt: GNU LGPL 3.\n";
         code = AllQueued;
     } else if (o.command == QLatin1String("status")) {
         code = status(o, out, err);

@@ -44,7 +44,8 @@ const char *const helpText =
     "Rückgabewert: 0 alles eingetragen, 1 Modelle übersprungen oder nicht geschrieben\n"
     "oder die Ausgabe nicht schreibbar,\n"
     "2 falscher Aufruf, 3 nichts eingetragen (Batch-Ordner fehlt, batch.que nicht lesbar\n"
-    "oder gesperrt, abgebrochen).\n";
+    "oder gesperrt, abgebrochen, Topas arbeitet bei übernehmen);\n"
+    "ohne Befehl: 3, wenn keine Anzeige für das Fenster gefunden wurde.\n";
 
 // Parses the arguments; an empty result means success, otherwise the message for stderr.
 QString parse(const QStringList &args, Options &o)

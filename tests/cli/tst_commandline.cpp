@@ -83,32 +83,35 @@ private slots:
     void whileTopasWorksJobsWaitInTheInbox();
     void spreadOverRenderMachines();
     void unknownMachineIsAUsageError();
+    void windowWithoutADisplaySaysSo_data();
+    void windowWithoutADisplaySaysSo();
 };
 
 void TestCommandLine::helpAndVersion_data()
 {
     QTest::addColumn<QString>("arg");
     QTest::addColumn<QString>("starts");
-    QTest::newRow("--hilfe") << "--hilfe"
-                             << "Aufruf: zerbalo";
-    QTest::newRow("--help") << "--help"
-                            << "Aufruf: zerbalo";
-    QTest::newRow("-h") << "-h"
-                        << "Aufruf: zerbalo";
-    QTest::newRow("--version") << "--version"
-                               << "Zerbalo 1.0.23";
-    QTest::newRow("-V") << "-V"
-                        << "Zerbalo 1.0.23";
+    QTest::addColumn<QString>("contains");
+    for (const char *help : {"--hilfe", "--help", "-h"})
+        QTest::newRow(help) << help << "Aufruf: zerbalo"
+                            << "ohne Befehl: 3, wenn keine Anzeige für das Fenster gefunden wurde.";
+    // The GNU form: program, package, version; then the licence.
+    for (const char *version : {"--version", "-V"})
+        QTest::newRow(version) << version << "zerbalo (Zerbalo) 1.0.23\nCopyright (C) 2024-2026 The Zerbalo developers."
+                               << "\nLizenz: ";
 }
 
 void TestCommandLine::helpAndVersion()
 {
     QFETCH(QString, arg);
     QFETCH(QString, starts);
+    QFETCH(QString, contains);
     CliFixture f;
     const Run r = Cli(f.p).run({arg});
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.out.value(0).startsWith(starts), qPrintable(r.out.join(QLatin1Char('\n'))));
+    const QString out = r.out.join(QLatin1Char('\n'));
+    QVERIFY2(out.startsWith(starts), qPrintable(out));
+    QVERIFY2(out.contains(contains), qPrintable(out));
 }
 
 void TestCommandLine::usageErrors_data()
@@ -684,6 +687,36 @@ void TestCommandLine::unknownMachineIsAUsageError()
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(QStringLiteral("Rechner nicht eingerichtet: nirgends")), qPrintable(r.err));
     QVERIFY(f.setFiles().isEmpty());
+}
+
+void TestCommandLine::windowWithoutADisplaySaysSo_data()
+{
+    QTest::addColumn<QString>("display"); // empty: none named
+    QTest::newRow("none named") << "";
+    QTest::newRow("one that cannot be reached") << ":987";
+}
+
+void TestCommandLine::windowWithoutADisplaySaysSo()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows always has its desktop");
+#else
+    QFETCH(QString, display);
+    CliFixture f;
+    const Cli cli(f.p);
+    QProcess p;
+    QProcessEnvironment env = cli.environment();
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(cli.exe(), {});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 3);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.startsWith(QLatin1String("Keine Anzeige gefunden")), qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("zerbalo --hilfe")), qPrintable(err));
+#endif
 }
 
 QTEST_MAIN(TestCommandLine)
