@@ -34,7 +34,7 @@ cmake --build build-win
 dist=$root/dist/zerbalo-windows
 rm -rf "$dist" "$root/dist/zerbalo-windows.zip"
 mkdir -p "$dist/platforms" "$dist/styles" "$dist/translations"
-cp build-win/src/zerbalo.exe "$dist/"
+cp build-win/src/zerbalo.exe build-win/src/zerbalo.com "$dist/"
 cp "$qt"/bin/Qt6Core.dll "$qt"/bin/Qt6Gui.dll "$qt"/bin/Qt6Widgets.dll "$dist/"
 cp /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll \
    /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll \
@@ -45,5 +45,20 @@ cp /usr/share/qt6/translations/qtbase_de.qm "$dist/translations/"
 # The tests find Qt's German texts beside themselves, as the program does.
 mkdir -p build-win/tests/translations
 cp /usr/share/qt6/translations/qtbase_de.qm build-win/tests/translations/
+# Stripped: the debugging symbols are no use to a user and triple the download.
+x86_64-w64-mingw32-strip --strip-unneeded "$dist"/*.exe "$dist"/*.com "$dist"/*.dll "$dist"/*/*.dll
+# A German read-me and the licence texts, with Windows line ends.
+crlf() { sed 's/\r$//; s/$/\r/' "$1" > "$2"; }
+version=$(sed -n 's/^project(Zerbalo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+sed "s/@PROJECT_VERSION@/$version/" packaging/LIESMICH.txt > "$root/build-win/LIESMICH.txt"
+crlf "$root/build-win/LIESMICH.txt" "$dist/LIESMICH.txt"
+mkdir -p "$dist/LIZENZEN"
+crlf packaging/copyright "$dist/LIZENZEN/Zerbalo.txt"
+crlf /usr/share/common-licenses/LGPL-3 "$dist/LIZENZEN/LGPL-3.txt"
+crlf /usr/share/common-licenses/GPL-3 "$dist/LIZENZEN/GPL-3.txt"
+sed -n '/^GCC RUNTIME LIBRARY EXCEPTION/,/requirements of the license of GCC\./p' \
+    /usr/share/doc/gcc-mingw-w64-base/copyright > "$root/build-win/gcc-runtime.txt"
+crlf "$root/build-win/gcc-runtime.txt" "$dist/LIZENZEN/GCC-Laufzeit.txt"
+crlf /usr/share/doc/mingw-w64-common/copyright "$dist/LIZENZEN/MinGW-w64.txt"
 (cd "$root/dist" && zip -qr zerbalo-windows.zip zerbalo-windows)
 echo "built $dist and dist/zerbalo-windows.zip"

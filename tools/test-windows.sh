@@ -92,5 +92,37 @@ kill "$app" "$xvfb" 2>/dev/null
 wineserver -k 2>/dev/null
 wait 2>/dev/null
 
+# The package as a user gets it: the console twin prints in a console and gives the exit code,
+# the program file carries its icon and version, the zip its read-me and licence texts, and the
+# binaries are stripped.
+pkg_ok=1
+unset DISPLAY
+version=$(sed -n 's/^project(Zerbalo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+out=$(wine cmd /c 'c:\zerbalo\zerbalo.com --version' 2>/dev/null | tr -d '\r' | head -1)
+if [ "$out" != "zerbalo (Zerbalo) $version" ]; then
+  echo "zerbalo.com: --version printed '$out'"
+  pkg_ok=0
+fi
+wine cmd /c 'c:\zerbalo\zerbalo.com speichern --tage nan & echo code %ERRORLEVEL%' >"$work/code.txt" 2>/dev/null
+if ! tr -d '\r' <"$work/code.txt" | grep -qx 'code 2'; then
+  echo "zerbalo.com: the exit code did not reach cmd.exe:"; cat "$work/code.txt"
+  pkg_ok=0
+fi
+wineserver -k 2>/dev/null
+for f in zerbalo.exe zerbalo.com; do
+  if ! strings -el "dist/zerbalo-windows/$f" | grep -qx "$version"; then
+    echo "$f: no version information"; pkg_ok=0
+  fi
+  if x86_64-w64-mingw32-objdump -h "dist/zerbalo-windows/$f" | grep -q '\.debug_'; then
+    echo "$f: not stripped"; pkg_ok=0
+  fi
+done
+listing=$(unzip -l dist/zerbalo-windows.zip)
+for f in zerbalo.com LIESMICH.txt LIZENZEN/LGPL-3.txt LIZENZEN/GCC-Laufzeit.txt LIZENZEN/MinGW-w64.txt \
+         LIZENZEN/Zerbalo.txt translations/qtbase_de.qm; do
+  echo "$listing" | grep -q "zerbalo-windows/$f\$" || { echo "zip: $f missing"; pkg_ok=0; }
+done
+[ "$pkg_ok" -eq 1 ] && echo "package: console twin, version information, read-me and licences in place"
+
 echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$app_ok" -eq 1 ]
+[ "$failed" -eq 0 ] && [ "$app_ok" -eq 1 ] && [ "$pkg_ok" -eq 1 ]

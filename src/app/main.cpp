@@ -12,11 +12,21 @@
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
+#include <QProcess>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
     Heap::returnLargeBlocks();
+#ifdef ZERBALO_CONSOLE_TWIN
+    // The console twin runs commands itself; the window is the program beside it.
+    if (!CommandLine::wanted(argc)) {
+        QCoreApplication app(argc, argv);
+        const bool started = QProcess::startDetached(QCoreApplication::applicationDirPath() +
+                                                     QStringLiteral("/zerbalo.exe"), {});
+        return started ? 0 : 3;
+    }
+#endif
     // A command runs without any window, and without a display: decided before anything of
     // the window system exists.
     if (CommandLine::wanted(argc)) {
