@@ -42,7 +42,17 @@ desktop-file-validate /usr/share/applications/de.zerbalo.Zerbalo.desktop
 appstreamcli validate --no-net /usr/share/metainfo/de.zerbalo.Zerbalo.metainfo.xml
 [ -f /usr/share/icons/hicolor/scalable/apps/zerbalo.svg ] && [ -f /usr/share/man/de/man1/zerbalo.1.gz ] \
   && [ -f /usr/share/bash-completion/completions/zerbalo ]
-man -l /usr/share/man/man1/zerbalo.1.gz >/dev/null 2>&1 || zcat /usr/share/man/man1/zerbalo.1.gz >/dev/null
+# Both man pages render without a complaint from the formatter.
+for page in /usr/share/man/man1/zerbalo.1.gz /usr/share/man/de/man1/zerbalo.1.gz; do
+  warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "$page: $warnings" >&2; exit 1; }
+  MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "zerbalo"
+done
+# Completion offers the commands, and the options of a command.
+completes() { bash -c "source /usr/share/bash-completion/completions/zerbalo; COMP_WORDS=($1); COMP_CWORD=\$(( \${#COMP_WORDS[@]} - 1 )); _zerbalo; printf '%s\n' \"\${COMPREPLY[@]}\""; }
+completes "zerbalo sp" | grep -qx speichern
+completes "zerbalo speichern --he" | grep -qx -- --heute
+completes "zerbalo speichern --rech" | grep -qx -- --rechner
 if lintian --tag-display-limit 0 "$deb" 2>/dev/null | tee "$work/lintian.txt" | grep -q "^E:"; then
   cat "$work/lintian.txt"
   echo "lintian found errors" >&2

@@ -107,7 +107,9 @@ QByteArray desktopEntry(const QString &executable)
                          entryValue(execLine(executable)) + QStringLiteral("\nPath=") +
                          entryValue(QFileInfo(executable).absolutePath()) +
                          QStringLiteral("\n"
-                                        "Icon=applications-graphics\n"
+                                        // The program's own icon, as the package installs it
+                                        // (hicolor); on Windows the program file carries it.
+                                        "Icon=zerbalo\n"
                                         "Terminal=false\n"
                                         "Categories=Graphics;\n");
     return text.toUtf8();

@@ -218,6 +218,8 @@ private:
     void createStatusBar();
     void createMenus();
     void connectControls();
+    // Names for what shows no caption of its own, and labels tied to their boxes.
+    void nameForScreenReaders();
     void setKeyboardOrder();
     void load();
     FolderDialog *loadFolderDialog();

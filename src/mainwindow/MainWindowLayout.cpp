@@ -130,6 +130,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createStatusBar();
     createMenus();
     connectControls();
+    nameForScreenReaders();
     setKeyboardOrder();
     // On the client area only, so that the dialogs (children of this window) keep their look.
     client->setStyleSheet(
@@ -276,7 +277,8 @@ void MainWindow::createSetFrame(QWidget *client)
     picturesFolderLabel->setObjectName(QStringLiteral("Label8"));
     picturesFolderLabel->setWordWrap(true);
     QPalette p8 = picturesFolderLabel->palette();
-    p8.setColor(QPalette::WindowText, p8.color(QPalette::Dark));
+    // Dimmed as the theme dims a text, readable on a light and on a dark theme alike.
+    p8.setColor(QPalette::WindowText, p8.color(QPalette::PlaceholderText));
     picturesFolderLabel->setPalette(p8);
     picturesFolderLabel->setCursor(Qt::PointingHandCursor);
     picturesFolderLabel->installEventFilter(this);
@@ -352,4 +354,21 @@ void MainWindow::createStatusBar()
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MainWindow::updateClock);
     timer->start(1000);
+}
+
+void MainWindow::nameForScreenReaders()
+{
+    // Boxes, lists and panes are named by what they hold; pictures by what they stand for.
+    const std::pair<QWidget *, const char *> names[] = {
+        {modelsFolderEdit, "Modell-Ordner"},   {chooseFolderButton, "Modell-Ordner wählen"},
+        {criterionEdit, "Auswahlkriterium"},   {modelList, "Modelle"},
+        {batchPane, "Batch-Aufträge"},         {daysEdit, "Tage zurück, Anzahl"},
+        {setList, "Dateien im Batch-Ordner"},  {setPane, "Inhalt der gewählten Datei"},
+        {criterionPicture, "Lupe: Auswahl nach Datum"}, {picturesPicture, "Bilder-Ordner"},
+        {arrowPicture, "Pfeil: Modelle markieren"},
+    };
+    for (const auto &[widget, name] : names)
+        widget->setAccessibleName(QString::fromUtf8(name));
+    // A label before a box names the box, and its shortcut reaches it.
+    criterionLabel->setBuddy(criterionEdit);
 }

@@ -1,5 +1,8 @@
 #include "LinePane.h"
 
+#include "LinePaneAccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -25,6 +28,7 @@ constexpr int margin = 4;
 
 LinePane::LinePane(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    LinePaneAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -70,6 +74,7 @@ void LinePane::setText(QString text)
     }
     m_followCaret = false;
     viewport()->update();
+    announceText();
     emit textChanged();
 }
 
@@ -242,12 +247,51 @@ qsizetype LinePane::positionAt(const QPoint &pos) const
 
 QRect LinePane::cursorRect() const
 {
-    const int line = lineOf(m_cursor);
+    return rectAt(m_cursor);
+}
+
+QRect LinePane::characterRect(qsizetype pos) const
+{
+    const QRect r = rectAt(std::clamp<qsizetype>(pos, 0, m_text.size()));
+    return r.isValid() ? QRect(viewport()->mapToGlobal(r.topLeft()), r.size()) : QRect();
+}
+
+qsizetype LinePane::characterAt(const QPoint &widgetPos) const
+{
+    return positionAt(viewport()->mapFrom(this, widgetPos));
+}
+
+void LinePane::setPlainSelection(qsizetype anchor, qsizetype caret)
+{
+    m_anchor = std::clamp<qsizetype>(anchor, 0, m_text.size());
+    setCursor(caret, true);
+    selectionChanged();
+}
+
+void LinePane::announceText()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextUpdateEvent event(this, 0, QString(), QString());
+    QAccessible::updateAccessibility(&event);
+}
+
+void LinePane::announceCaret()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent event(this, int(m_cursor));
+    QAccessible::updateAccessibility(&event);
+}
+
+QRect LinePane::rectAt(qsizetype pos) const
+{
+    const int line = lineOf(pos);
     int y = margin;
     for (int l = firstVisibleLine(); l < line && y < viewport()->height(); ++l)
         y += lineHeight(l);
     const std::unique_ptr<QTextLayout> layout = layoutLine(line);
-    const int at = int(m_cursor - m_lineStarts[size_t(line)]);
+    const int at = int(pos - m_lineStarts[size_t(line)]);
     const QTextLine l = layout->lineForTextPosition(at);
     if (!l.isValid())
         return {};
@@ -294,6 +338,7 @@ void LinePane::setCursor(qsizetype pos, bool keepAnchor)
     ensureCursorVisible();
     restartBlink();
     viewport()->update();
+    announceCaret();
 }
 
 void LinePane::moveVertically(int lines, bool keepAnchor)

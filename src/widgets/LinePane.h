@@ -41,6 +41,16 @@ public:
     qsizetype selLength() const;
     QString selectedText() const;
 
+    // For assistive technology, in positions of toPlainText(): the caret and the other end of
+    // the selection, a new selection, where a character is on the screen and which one lies
+    // under a point of the pane.
+    QStringView plainText() const { return m_text; }
+    qsizetype caret() const { return m_cursor; }
+    qsizetype anchor() const { return m_anchor; }
+    void setPlainSelection(qsizetype anchor, qsizetype caret);
+    QRect characterRect(qsizetype pos) const;
+    qsizetype characterAt(const QPoint &widgetPos) const;
+
     int lineCount() const { return int(m_lineStarts.size()); }
     // The first line on screen.
     int firstVisibleLine() const;
@@ -82,6 +92,11 @@ private:
     int textWidth() const;
     qsizetype positionAt(const QPoint &viewportPos) const;
     QRect cursorRect() const;
+    // The caret's place before the character at `pos`, in the viewport.
+    QRect rectAt(qsizetype pos) const;
+    // Tells assistive technology what changed.
+    void announceText();
+    void announceCaret();
 
     void setCursor(qsizetype pos, bool keepAnchor);
     void moveVertically(int lines, bool keepAnchor);

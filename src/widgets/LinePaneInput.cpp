@@ -39,6 +39,7 @@ void LinePane::replaceRange(qsizetype from, qsizetype to, const QString &inserte
     m_goalX = -1;
     ensureCursorVisible();
     viewport()->update();
+    announceText();
     emit textChanged();
 }
 

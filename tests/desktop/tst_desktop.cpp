@@ -339,6 +339,7 @@ void TestDesktop::desktopEntryQuotesTheProgram()
     QVERIFY2(entry.contains(QStringLiteral("\nExec=env \"WINEPREFIX=")), qPrintable(entry));
     QVERIFY2(entry.contains(QStringLiteral("\nPath=/opt/Mein $Programm\n")), qPrintable(entry));
     QVERIFY(entry.contains(QStringLiteral("\nTerminal=false\n")));
+    QVERIFY(entry.contains(QStringLiteral("\nIcon=zerbalo\n")));
     QVERIFY(entry.contains(QStringLiteral("\nType=Application\n")));
 }
 

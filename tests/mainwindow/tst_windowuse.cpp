@@ -5,6 +5,7 @@
 #include "details/DetailsWindow.h"
 #include "widgets/LabelFit.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QTextCursor>
 #include <QTest>
 #include <QUrl>
+
+#include <cmath>
 
 // The main window as a user meets it: what it shows after the user's own actions, and what the
 // keyboard alone can reach.
@@ -72,6 +75,12 @@ private slots:
     void whileTopasWorksTheWindowUsesTheInbox();
     void machinesAreSetUpInTheirDialog_data();
     void machinesAreSetUpInTheirDialog();
+    void controlsHaveNamesAndRoles_data();
+    void controlsHaveNamesAndRoles();
+    void everyControlHasAName();
+    void panesAreReadAloud_data();
+    void panesAreReadAloud();
+    void picturesFolderReadableOnADarkTheme();
 };
 
 void TestWindowUse::countsFitTheirPlace_data()
@@ -307,6 +316,128 @@ void TestWindowUse::machinesAreSetUpInTheirDialog()
     QVERIFY2(w.status().contains(QStringLiteral("Rechner r2: Batch-Ordner nicht gefunden: c:\\r2\\batch\\")),
              qPrintable(w.status()));
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+}
+
+void TestWindowUse::controlsHaveNamesAndRoles_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    const auto row = [](const char *control, const char *name, QAccessible::Role role) {
+        QTest::newRow(control) << control << QString::fromUtf8(name) << int(role);
+    };
+    row("Command5", "Batch-Aufträge speichern", QAccessible::Button);
+    row("Command6", "Modell-Ordner wählen", QAccessible::Button);
+    row("Check3", "Heute", QAccessible::CheckBox);
+    row("Text1", "Modell-Ordner", QAccessible::EditableText);
+    row("Text2", "Auswahlkriterium", QAccessible::EditableText);
+    row("Text3", "Tage zurück, Anzahl", QAccessible::EditableText);
+    row("File1", "Modelle", QAccessible::List);
+    row("File2", "Dateien im Batch-Ordner", QAccessible::List);
+    row("RichTextBox1", "Batch-Aufträge", QAccessible::EditableText);
+    row("RichTextBox2", "Inhalt der gewählten Datei", QAccessible::EditableText);
+    row("Label8", "c:\\topas\\pictures\\", QAccessible::StaticText);
+    row("Image2", "Bilder-Ordner", QAccessible::Graphic);
+}
+
+void TestWindowUse::controlsHaveNamesAndRoles()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.show();
+    auto *widget = w.findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), name);
+    QCOMPARE(int(a->role()), role);
+}
+
+void TestWindowUse::everyControlHasAName()
+{
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.show();
+    f.ui.allSwitchesAction->trigger(); // every button shown
+    QStringList nameless;
+    for (QWidget *widget : w.findChildren<QWidget *>()) {
+        // What the keyboard reaches is what a screen reader must name.
+        if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus || widget->objectName().isEmpty())
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+        if (!a || a->text(QAccessible::Name).remove(QLatin1Char('&')).trimmed().isEmpty())
+            nameless << widget->objectName();
+    }
+    QCOMPARE(nameless, QStringList());
+}
+
+void TestWindowUse::panesAreReadAloud_data()
+{
+    QTest::addColumn<QString>("pane");
+    QTest::newRow("the batch pane") << "RichTextBox1";
+    QTest::newRow("the set pane") << "RichTextBox2";
+}
+
+void TestWindowUse::panesAreReadAloud()
+{
+    QFETCH(QString, pane);
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.show();
+    const QString text = QStringLiteral("c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\b.SET\r\n");
+    if (pane == QLatin1String("RichTextBox1")) {
+        f.ui.batchPane->setText(text);
+        f.ui.batchPane->select(22, 20); // the second line, in positions of the CR LF text
+    } else {
+        f.ui.setPane->setText(text);
+        f.ui.setPane->select(22, 20);
+    }
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w.findChild<QWidget *>(pane));
+    QVERIFY(a);
+    QAccessibleTextInterface *t = a->textInterface();
+    QVERIFY(t);
+    const QString plain = QStringLiteral("c:\\topas\\batch\\a.SET\nc:\\topas\\batch\\b.SET\n");
+    QCOMPARE(t->characterCount(), int(plain.size()));
+    QCOMPARE(t->text(0, t->characterCount()).replace(QChar(0x2029), QLatin1Char('\n')), plain);
+    QCOMPARE(t->selectionCount(), 1);
+    int start = -1, end = -1;
+    t->selection(0, &start, &end);
+    QCOMPARE(plain.mid(start, end - start), QStringLiteral("c:\\topas\\batch\\b.SET"));
+    QCOMPARE(t->cursorPosition(), end);
+    // A screen reader's own move of the caret reaches the pane.
+    t->setCursorPosition(3);
+    QCOMPARE(t->cursorPosition(), 3);
+    QCOMPARE(t->selectionCount(), 0);
+}
+
+void TestWindowUse::picturesFolderReadableOnADarkTheme()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(20, 20, 20));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Dark, QColor(15, 15, 15));
+    dark.setColor(QPalette::Mid, QColor(60, 60, 60));
+    dark.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.show();
+    const QPalette p = f.ui.picturesFolderLabel->palette();
+    QApplication::setPalette(before);
+    // The contrast of text and background as the accessibility guidelines measure it.
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double a = luminance(p.color(QPalette::WindowText)), b = luminance(p.color(QPalette::Window));
+    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
 }
 
 void TestWindowUse::droppedFolderStartsWithNothingChosen()
