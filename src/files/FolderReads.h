@@ -6,6 +6,7 @@
 #include "core/Background.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,11 @@ public:
     std::optional<ListedFolder> takeListed(const QString &hostFolder, const QString &patterns,
                                            bool includeHidden);
 
+    // A list box's listing (its folder, patterns and hidden files, as one text) made in this
+    // run: a second look within the run lists nothing again.
+    void noteListed(const QString &listing) { m_listed.insert(listing); }
+    bool wasListed(const QString &listing) const { return m_listed.contains(listing); }
+
 private:
     struct Ahead {
         QString hostFolder;
@@ -66,4 +72,5 @@ private:
     QHash<QString, NameIndex> m_names;
     QHash<QString, std::shared_ptr<Background::Task<NameIndex>>> m_reading;
     std::unique_ptr<Ahead> m_ahead;
+    QSet<QString> m_listed;
 };

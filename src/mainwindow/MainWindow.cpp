@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 
@@ -50,8 +51,14 @@ void MainWindow::load()
                                                     QStringLiteral("Rechner"), QString());
     state.fixedHeightTwips = height() * 15;
     state.fixedWidthTwips = width() * 15;
-    showFolders();
-    todayBox->setChecked(true);
+    // The start is one run: what it reads of the folders serves the first filter too.
+    FolderReads reads;
+    showFolders(reads);
+    {
+        const QSignalBlocker quiet(todayBox);
+        todayBox->setChecked(true);
+    }
+    filterToday(&reads);
     addToStatus(RenderOptions::read(state));
     saveSetButton->setEnabled(false);
     applySwitchSetting();
@@ -71,13 +78,18 @@ void MainWindow::readFolderSettings()
 
 void MainWindow::showFolders()
 {
+    FolderReads reads;
+    showFolders(reads);
+}
+
+void MainWindow::showFolders(FolderReads &reads)
+{
     // What this shows of the folders is read once: the set list's folder is read beside the
     // models, and its names answer the questions about the queue.
-    FolderReads reads;
     readFolderSettings();
     modelsFolderEdit->setText(state.modelsFolder);
     setList->readAhead(state.batchFolder, reads);
-    modelList->setPath(modelsFolderEdit->text());
+    modelList->setPath(modelsFolderEdit->text(), &reads);
     setList->setPath(state.batchFolder, &reads);
     batchPane->loadFile(state.batchFolder + QStringLiteral("batch.que"), &reads);
     picturesFolderLabel->setText(state.picturesFolder);

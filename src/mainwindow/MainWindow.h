@@ -58,6 +58,7 @@ public:
     void refreshModelList() override;
     void selectModels(const std::vector<int> &entries) override;
     void showFolders() override;
+    void showFolders(FolderReads &reads);
     void readFolderSettings() override;
     void showRenderOptions() override;
     // Shows a cancelled loop's message and resets the window.
@@ -90,6 +91,8 @@ public:
     void modelsOnlyToggled();
     void allFilesToggled();
     void todayToggled();
+    // "Heute" as its tick does it, within a run that may have listed the models already.
+    void filterToday(FolderReads *reads);
     void daysBackToggled();
     void criterionChanged();
     void daysChanged();

@@ -78,7 +78,12 @@ int MainWindow::selectByChangeDate(const std::function<bool(int daysAgo)> &take)
 
 void MainWindow::todayToggled()
 {
-    modelList->refresh();
+    filterToday(nullptr);
+}
+
+void MainWindow::filterToday(FolderReads *reads)
+{
+    modelList->refresh(reads);
     batchPane->clear();
     if (!todayBox->isChecked())
         return;

@@ -1,5 +1,7 @@
 #include "FileListBox.h"
 
+#include "files/FolderReads.h"
+
 #include "files/DriveMap.h"
 #include "files/FileSystem.h"
 
@@ -131,6 +133,12 @@ void FileListBox::refresh(FolderReads *reads)
 {
     const QString from =
         m_path + QLatin1Char('|') + m_pattern + QLatin1Char('|') + QChar(m_showHidden ? '1' : '0');
+    // Listed already in this run (the window's start and its first filter are one run), where
+    // nothing else changes the folders.
+    if (reads && from == m_listedFrom && reads->wasListed(from)) {
+        selectionModel()->clearSelection();
+        return;
+    }
     const qint64 stamp = Fs::folderStamp(m_path, reads);
     // A folder whose names have not changed lists the same. Coarse time stamps (two seconds on
     // some file systems) could hide a change made just now, so a recent stamp always re-reads.
@@ -141,6 +149,8 @@ void FileListBox::refresh(FolderReads *reads)
     }
     m_names = Fs::listFiles(m_path, m_pattern, m_showHidden, &m_hostNames, reads);
     m_model->setStringList(m_names);
+    if (reads)
+        reads->noteListed(from);
     m_listedFrom = from;
     m_listedStamp = stamp;
 }
