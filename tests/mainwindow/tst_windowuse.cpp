@@ -318,37 +318,52 @@ void TestWindowUse::machinesAreSetUpInTheirDialog()
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
 }
 
+namespace
+{
+
+// The controls the names table asks about, by their place in the window.
+QWidget *namedControl(const MainControls &ui, int which)
+{
+    QWidget *const controls[] = {ui.saveJobsButton, ui.chooseFolderButton, ui.todayBox,   ui.modelsFolderEdit,
+                                 ui.criterionEdit,  ui.daysEdit,           ui.modelList,  ui.setList,
+                                 ui.batchPane,      ui.setPane,            ui.picturesFolderLabel,
+                                 ui.picturesPicture};
+    return controls[which];
+}
+
+} // namespace
+
 void TestWindowUse::controlsHaveNamesAndRoles_data()
 {
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("control"); // see namedControl
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
-    const auto row = [](const char *control, const char *name, QAccessible::Role role) {
-        QTest::newRow(control) << control << QString::fromUtf8(name) << int(role);
+    const auto row = [](int control, const char *what, const char *name, QAccessible::Role role) {
+        QTest::newRow(what) << control << QString::fromUtf8(name) << int(role);
     };
-    row("Command5", "Batch-Aufträge speichern", QAccessible::Button);
-    row("Command6", "Modell-Ordner wählen", QAccessible::Button);
-    row("Check3", "Heute", QAccessible::CheckBox);
-    row("Text1", "Modell-Ordner", QAccessible::EditableText);
-    row("Text2", "Auswahlkriterium", QAccessible::EditableText);
-    row("Text3", "Tage zurück, Anzahl", QAccessible::EditableText);
-    row("File1", "Modelle", QAccessible::List);
-    row("File2", "Dateien im Batch-Ordner", QAccessible::List);
-    row("RichTextBox1", "Batch-Aufträge", QAccessible::EditableText);
-    row("RichTextBox2", "Inhalt der gewählten Datei", QAccessible::EditableText);
-    row("Label8", "c:\\topas\\pictures\\", QAccessible::StaticText);
-    row("Image2", "Bilder-Ordner", QAccessible::Graphic);
+    row(0, "save jobs button", "Batch-Aufträge speichern", QAccessible::Button);
+    row(1, "folder button", "Modell-Ordner wählen", QAccessible::Button);
+    row(2, "today box", "Heute", QAccessible::CheckBox);
+    row(3, "models folder box", "Modell-Ordner", QAccessible::EditableText);
+    row(4, "criterion box", "Auswahlkriterium", QAccessible::EditableText);
+    row(5, "days box", "Tage zurück, Anzahl", QAccessible::EditableText);
+    row(6, "model list", "Modelle", QAccessible::List);
+    row(7, "set list", "Dateien im Batch-Ordner", QAccessible::List);
+    row(8, "batch pane", "Batch-Aufträge", QAccessible::EditableText);
+    row(9, "set pane", "Inhalt der gewählten Datei", QAccessible::EditableText);
+    row(10, "pictures folder", "c:\\topas\\pictures\\", QAccessible::StaticText);
+    row(11, "pictures picture", "Bilder-Ordner", QAccessible::Graphic);
 }
 
 void TestWindowUse::controlsHaveNamesAndRoles()
 {
-    QFETCH(QString, control);
+    QFETCH(int, control);
     QFETCH(QString, name);
     QFETCH(int, role);
     MainFixture f;
     MainWindow &w = f.start();
     w.show();
-    auto *widget = w.findChild<QWidget *>(control);
+    QWidget *widget = namedControl(f.ui, control);
     QVERIFY(widget);
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(a);
@@ -376,26 +391,27 @@ void TestWindowUse::everyControlHasAName()
 
 void TestWindowUse::panesAreReadAloud_data()
 {
-    QTest::addColumn<QString>("pane");
-    QTest::newRow("the batch pane") << "RichTextBox1";
-    QTest::newRow("the set pane") << "RichTextBox2";
+    QTest::addColumn<bool>("batchPane"); // else the set pane
+    QTest::newRow("the batch pane") << true;
+    QTest::newRow("the set pane") << false;
 }
 
 void TestWindowUse::panesAreReadAloud()
 {
-    QFETCH(QString, pane);
+    QFETCH(bool, batchPane);
     MainFixture f;
     MainWindow &w = f.start();
     w.show();
     const QString text = QStringLiteral("c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\b.SET\r\n");
-    if (pane == QLatin1String("RichTextBox1")) {
+    if (batchPane) {
         f.ui.batchPane->setText(text);
         f.ui.batchPane->select(22, 20); // the second line, in positions of the CR LF text
     } else {
         f.ui.setPane->setText(text);
         f.ui.setPane->select(22, 20);
     }
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w.findChild<QWidget *>(pane));
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(
+        batchPane ? static_cast<QWidget *>(f.ui.batchPane) : static_cast<QWidget *>(f.ui.setPane));
     QVERIFY(a);
     QAccessibleTextInterface *t = a->textInterface();
     QVERIFY(t);
