@@ -17,6 +17,17 @@ namespace
 
 std::function<void(const QString &)> g_beforeReplace;
 
+// Right before a queue is replaced: the tests' fault hook may refuse, and their other hook may
+// change the file, as another writer would.
+bool testsLetReplace(const QString &path)
+{
+    if (HostAccess::faulty(Fs::Op::Write, path))
+        return false;
+    if (g_beforeReplace)
+        g_beforeReplace(path);
+    return true;
+}
+
 } // namespace
 
 namespace Fs
@@ -123,10 +134,8 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
     bool changed = false;
     bool moved = false;
     const bool done = writer.commit([&] {
-        if (HostAccess::faulty(Op::Write, path))
+        if (!testsLetReplace(path))
             return false;
-        if (g_beforeReplace)
-            g_beforeReplace(path);
         // The folder swapped since the lock was taken: the new queue would name set files that
         // are not beside it.
         moved = folder.valid && HostAccess::folderIdOf(QFileInfo(host).absolutePath()) != folder;
@@ -202,10 +211,8 @@ ReplaceStatus replaceShared(const QString &path, const QByteArray &bytes, const 
     // A writer that takes no lock (Topas) may change the file up to the last moment.
     bool changed = false;
     const bool done = writer.commit([&] {
-        if (HostAccess::faulty(Op::Write, path))
+        if (!testsLetReplace(path))
             return false;
-        if (g_beforeReplace)
-            g_beforeReplace(path);
         changed = !(contentNow(host) == before);
         return !changed;
     });

@@ -142,6 +142,12 @@ InboxState inboxState(const QString &batchFolder)
     return s;
 }
 
+bool inboxWaits(const QString &batchFolder)
+{
+    const QString host = DriveMap::toHost(batchFolder);
+    return !host.isEmpty() && !runFiles(inboxOf(host)).isEmpty();
+}
+
 Taken takeInbox(const QString &batchFolder, int lockWaitMs, const std::function<bool()> &stillMay)
 {
     Taken t;

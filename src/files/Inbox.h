@@ -26,6 +26,8 @@ struct InboxState {
     QDateTime oldest;   // when the oldest of them was put there (invalid when none)
 };
 InboxState inboxState(const QString &batchFolder);
+// Whether any run waits, from the folder's listing alone (no file is read).
+bool inboxWaits(const QString &batchFolder);
 
 struct Taken {
     AppendStatus status = AppendStatus::Saved;

@@ -139,7 +139,7 @@ void MainWindow::showOwnQueueChange()
 void MainWindow::takeWaitingJobs()
 {
     // Only this machine's own queue, and only while its Topas does not work through it.
-    if (Fs::inboxState(state.batchFolder).runs == 0 || RunningPrograms::runs(state.programPath))
+    if (!Fs::inboxWaits(state.batchFolder) || RunningPrograms::runs(state.programPath))
         return;
     // A lock another writer holds is waited for at the next look, not here: the window stays live.
     const Fs::Taken t =
