@@ -256,6 +256,8 @@ void MainWindow::createSetFrame(QWidget *client)
     setCountLabel->setObjectName(QStringLiteral("Label5"));
     queueStatusLabel = label(setFrame, QStringLiteral("Batch.que"), QString(), 1215, 2880, 2490, 285);
     queueStatusLabel->setObjectName(QStringLiteral("Label6"));
+    // A count beside the inbox's may take a second line rather than a face too small to read.
+    queueStatusLabel->setWordWrap(true);
     QFont f6(QStringLiteral("MS Sans Serif"));
     f6.setPointSizeF(9.75);
     queueStatusLabel->setFont(f6);

@@ -89,7 +89,7 @@ bool MainWindow::showQueueLabel(FolderReads *reads)
     queueStatusLabel->setText(text);
     queueStatusLabel->setToolTip(text);
     // The count makes the text longer than its place: a smaller face keeps it whole.
-    LabelFit::fit(queueStatusLabel, 9.75, 6.5);
+    LabelFit::fit(queueStatusLabel, 9.75);
     return present;
 }
 

@@ -231,6 +231,8 @@ void TestWindowUse::whileTopasWorksTheWindowUsesTheInbox()
     QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("+ 2"));
     QCOMPARE(f.ui.batchPane->text(), QStringLiteral("c:\\topas\\batch\\a.SET\r\nc:\\topas\\batch\\b.SET\r\n"));
     QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag + 2 im Eingang"));
+    QString why;
+    QVERIFY2(textFits(f.ui.queueStatusLabel, &why), qPrintable(why));
     // Looking at the queue while Topas works takes nothing.
     QTest::qWait(2500);
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), old);
