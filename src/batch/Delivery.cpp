@@ -1,5 +1,6 @@
 #include "Delivery.h"
 
+#include "QueueText.h"
 #include "SaveStep.h"
 #include "core/Win1252.h"
 #include "files/RunningPrograms.h"
@@ -71,6 +72,9 @@ Spread run(const SaveRun::Input &in, const QList<Destination> &to, const QString
         Part part;
         part.to = to[d];
         part.run = SaveRun::run(mine, locale, progress);
+        // The last look before anything is queued: a stop after it comes too late to undo.
+        if (!in.dryRun && Background::stopped(in.stop))
+            part.run.cancelled = true;
         if (part.run.cancelled) {
             s.cancelled = true;
             s.parts.push_back(std::move(part));

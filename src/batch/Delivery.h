@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QueueAppend.h"
 #include "SaveRun.h"
 #include "core/RenderMachines.h"
 #include "files/Inbox.h"

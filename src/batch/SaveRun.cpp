@@ -1,170 +1,36 @@
 #include "SaveRun.h"
 
-#include "SetFile.h"
+#include "SetFileWriter.h"
 #include "SetNames.h"
-#include "core/TextLines.h"
-#include "seams/Clock.h"
-#include "files/DriveMap.h"
-#include "files/FileSystem.h"
-#include "files/FolderFiles.h"
 #include "files/FolderReads.h"
-#include "seams/InputProbe.h"
-#include "core/ShownText.h"
-#include "core/Win1252.h"
+#include "seams/Clock.h"
 
-#include <QElapsedTimer>
-#include <QSet>
+SaveRun::SaveRun(const Input &in, const QLocale &locale, FolderReads &reads)
+    : m_in(in), m_locale(locale), m_reads(reads), m_pictures(in.picturesFolder, &reads), m_sets(in.batchFolder, &reads)
+{
+}
 
-#include <deque>
+SaveRun::~SaveRun() = default;
 
 SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::function<void(int)> &progress)
 {
-    Result r;
-    const Clock &clock = Clock::instance();
-    InputProbe &probe = InputProbe::instance();
+    // The batch and pictures folders are resolved and read once for the whole run, on its thread.
+    FolderReads ownReads(in.stop);
+    SaveRun run(in, locale, in.reads ? *in.reads : ownReads);
+    Result &r = run.m_result;
     const int n = int(in.entries.size());
-    // The batch and pictures folders are resolved and read once for the whole run.
-    FolderReads ownReads;
-    FolderReads &reads = in.reads ? *in.reads : ownReads;
-    r.batchFolderMissing = !Fs::folderExists(in.batchFolder, &reads);
-    Fs::FolderFiles pictures(in.picturesFolder, &reads);
-    Fs::FolderFiles sets(in.batchFolder, &reads);
-    r.batchFolderId = sets.id();
-    // The pictures folder is read beside the batch folder, which the first question reads here.
-    pictures.readAhead();
-    QSet<QString> planned;
-    // The suffix names the second: runs ask for it thousands of times within one.
-    qint64 suffixSecond = -1;
-    QString suffix;
-    const auto suffixNow = [&]() -> const QString & {
-        const QDateTime now = clock.now();
-        if (now.toSecsSinceEpoch() != suffixSecond) {
-            suffixSecond = now.toSecsSinceEpoch();
-            suffix = SetNames::dateSuffix(now);
-        }
-        return suffix;
-    };
-    // The n-th name the set file of a stem may take that this run does not see taken.
-    const auto freeStem = [&](const QString &stem, int &n) -> QString {
-        for (;; ++n) {
-            const QString candidate = SetNames::candidateStem(stem, n == 0 ? QString() : suffixNow(), n);
-            if (!sets.exists(candidate + QStringLiteral(".set")) && !planned.contains(candidate))
-                return candidate;
-        }
-    };
-    const auto queueLineOf = [&](const SetFile::Names &names) -> QString {
-        return names.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
-    };
-    // The set files are written behind the loop (see writeLater); what became of each is
-    // taken in order, with what it was made of kept until then.
-    struct Written {
-        SetFile::Names names;
-        int n = 0; // which of the stem's candidate names it has
-    };
-    std::deque<Written> writing;
-    // Another writer (a second run, the command line) may have created the name meanwhile: the
-    // set file is created under the next free name, never over the other's file, and only a
-    // file this run created is queued, once.
-    const auto writeUnderAnotherName = [&](Written &w) {
-        for (int tries = 0; tries < 1000; ++tries) {
-            ++w.n;
-            w.names.setStem = freeStem(w.names.modelStem, w.n);
-            const Fs::Created c = sets.write(w.names.setStem + QStringLiteral(".set"),
-                                             SetFile::bytes(w.names, in.options, locale, clock.now()));
-            if (c != Fs::Created::Exists)
-                return c;
-        }
-        return Fs::Created::Failed;
-    };
-    const auto takeWritten = [&](bool wait) {
-        sets.collectWritten(
-            [&](std::optional<Fs::Created> ended) {
-                Written w = std::move(writing.front());
-                writing.pop_front();
-                // Dropped by a cancel before it began: not written, not failed.
-                if (!ended)
-                    return;
-                Fs::Created created = *ended;
-                if (created == Fs::Created::Exists)
-                    created = writeUnderAnotherName(w);
-                if (created == Fs::Created::Written) {
-                    r.newLines += queueLineOf(w.names);
-                    ++r.count;
-                    ++r.written;
-                } else {
-                    // Topas would stop on a queued set file that is not there.
-                    r.failed.append(w.names.setStem + QStringLiteral(".set"));
-                }
-            },
-            wait);
-    };
-    const auto pressed = [&probe] { return probe.inputPending(); };
-    // The files in work are finished; those handed over and not started are not written, as if
-    // the run had written one by one.
-    const auto cancelRun = [&] {
-        sets.cancelWrites();
-        takeWritten(true);
-        r.cancelled = true;
-    };
     int shown = -1;
     if (n > 0 && progress) {
         shown = SetNames::progressPercent(0, n);
         progress(shown);
     }
-    // A file the run writes itself holds the loop for as long as the disk takes. Once one has
-    // taken a while (a slow share), the run writes no more itself where a worker can: it waits
-    // for the worker's room and looks at the input meanwhile; where it must write itself, it
-    // looks at the input before each file, not only every few tens of milliseconds.
-    bool slowDisk = false;
+    run.listFolders();
     for (int i = 0; i < n; ++i) {
         if (in.isSelected(i)) {
-            const bool lookNow = slowDisk && !in.dryRun && sets.writesNextHere();
-            if (lookNow ? probe.inputPendingNow() : probe.inputPending()) {
-                cancelRun();
-                return r;
-            }
-            const QString &entry = in.entries[i];
-            const QString stem = SetNames::modelStem(entry);
-            if (!SetNames::isSafeModelName(entry, stem)) {
-                r.skipped.append(entry);
-            } else {
-                SetFile::Names names;
-                names.batchFolder = in.namedBatchFolder.isEmpty() ? in.batchFolder : in.namedBatchFolder;
-                names.modelFolder = in.modelFolder;
-                names.picturesFolder = in.picturesFolder;
-                names.modelStem = stem;
-                names.pictureStem = stem;
-                if (pictures.exists(stem + QStringLiteral(".tga")))
-                    names.pictureStem += suffixNow();
-                int candidate = 0;
-                names.setStem = freeStem(stem, candidate);
-                const QString queueLine = queueLineOf(names);
-                if (in.dryRun) {
-                    // What a real run would have created by now.
-                    planned.insert(names.setStem);
-                    r.newLines += queueLine;
-                    ++r.count;
-                } else if (r.batchFolderMissing) {
-                    // Nothing can reach the disk; the pane still shows what would have been queued.
-                    r.newLines += queueLine;
-                    ++r.count;
-                } else {
-                    const QString setFile = names.setStem + QStringLiteral(".set");
-                    const QByteArray bytes = SetFile::bytes(names, in.options, locale, clock.now());
-                    if (slowDisk && !sets.waitForRoom(pressed)) {
-                        cancelRun();
-                        return r;
-                    }
-                    writing.push_back({names, candidate});
-                    const bool here = sets.writesNextHere();
-                    QElapsedTimer took;
-                    took.start();
-                    sets.writeLater(setFile, bytes);
-                    if (here)
-                        slowDisk = took.elapsed() >= 5;
-                    takeWritten(false);
-                }
-            }
+            if (run.stopped())
+                break;
+            if (std::optional<Written> w = run.chooseNames(in.entries[i]))
+                run.writeFile(std::move(*w));
         }
         const int p = SetNames::progressPercent(i, n);
         if (p != shown && progress) {
@@ -172,115 +38,124 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
             progress(p);
         }
     }
-    // The last files are waited for as the others were, looking at the input.
-    if (!sets.waitForWrites(pressed)) {
-        cancelRun();
-        return r;
+    run.collectWritten();
+    // A stop while the last files were written still cancels: nothing is queued.
+    r.cancelled = !in.dryRun && run.stopped();
+    return std::move(r);
+}
+
+void SaveRun::listFolders()
+{
+    m_result.batchFolderMissing = !Fs::folderExists(m_in.batchFolder, &m_reads);
+    m_result.batchFolderId = m_sets.id();
+    if (!m_in.dryRun && !m_result.batchFolderMissing)
+        m_writer = std::make_unique<SetFileWriter>(m_sets, m_in.stop);
+    // The pictures folder is read beside the batch folder, which the first name asks for.
+    m_pictures.readAhead();
+}
+
+std::optional<SaveRun::Written> SaveRun::chooseNames(const QString &entry)
+{
+    const QString stem = SetNames::modelStem(entry);
+    if (!SetNames::isSafeModelName(entry, stem)) {
+        m_result.skipped.append(entry);
+        return std::nullopt;
     }
-    takeWritten(true);
-    // A press while the last files were written still cancels: nothing is queued.
-    if (n > 0 && !in.dryRun && probe.inputPendingNow())
-        r.cancelled = true;
-    return r;
+    Written w;
+    SetFile::Names &names = w.names;
+    names.batchFolder = m_in.namedBatchFolder.isEmpty() ? m_in.batchFolder : m_in.namedBatchFolder;
+    names.modelFolder = m_in.modelFolder;
+    names.picturesFolder = m_in.picturesFolder;
+    names.modelStem = stem;
+    names.pictureStem = stem;
+    if (m_pictures.exists(stem + QStringLiteral(".tga")))
+        names.pictureStem += suffixNow();
+    names.setStem = freeStem(stem, w.candidate);
+    return w;
 }
 
-QueueAppend::Outcome QueueAppend::write(const QString &batchFolder, const QString &newLines,
-                                        const Fs::FolderId &folder, int lockWaitMs, const std::function<bool()> &stillMay)
+void SaveRun::writeFile(Written w)
 {
-    if (!Fs::folderExists(batchFolder))
-        return Outcome::FolderMissing;
-    return outcomeOf(Fs::appendAtomic(batchFolder + QStringLiteral("batch.que"), Win1252::encode(newLines),
-                                      lockWaitMs, folder, stillMay)
-                         .status);
-}
-
-QueueAppend::Outcome QueueAppend::outcomeOf(Fs::AppendStatus status)
-{
-    switch (status) {
-    case Fs::AppendStatus::Unreadable:
-        // Writing the new lines alone would drop every entry still waiting in the queue.
-        return Outcome::Unreadable;
-    case Fs::AppendStatus::WriteFailed:
-        return Outcome::WriteFailed;
-    case Fs::AppendStatus::Locked:
-        return Outcome::Locked;
-    case Fs::AppendStatus::ReadOnly:
-        return Outcome::ReadOnly;
-    case Fs::AppendStatus::IsLink:
-        return Outcome::IsLink;
-    case Fs::AppendStatus::FolderMoved:
-        return Outcome::FolderMoved;
-    case Fs::AppendStatus::Refused:
-        return Outcome::Refused;
-    case Fs::AppendStatus::Saved:
-        break;
+    if (!m_writer) {
+        // A dry run, or a batch folder that is not there: nothing reaches the disk, and the
+        // pane still shows what would have been queued.
+        if (m_in.dryRun)
+            m_planned.insert(w.names.setStem);
+        m_result.newLines += queueLineOf(w.names);
+        ++m_result.count;
+        return;
     }
-    return Outcome::Saved;
+    m_writer->add(w.names.setStem + QStringLiteral(".set"), bytesOf(w.names));
+    m_writing.push_back(std::move(w));
+    if (m_writer->batchFull())
+        collectWritten();
 }
 
-QueueAppend QueueAppend::append(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder,
-                                int lockWaitMs)
+void SaveRun::collectWritten()
 {
-    return shown(batchFolder, newLines, write(batchFolder, newLines, folder, lockWaitMs));
-}
-
-QueueAppend QueueAppend::shown(const QString &batchFolder, const QString &newLines, Outcome outcome)
-{
-    QueueAppend q;
-    q.text = newLines;
-    q.outcome = outcome;
-    if (q.outcome != Outcome::Saved)
-        return q;
-    const QString path = batchFolder + QStringLiteral("batch.que");
-    // The pane shows the whole queue when it is small enough to show; otherwise the new lines.
-    bool truncated = false;
-    // A queue too large to show is not read for it.
-    const Fs::ReadResult shown = Fs::fileLen(path) > ShownText::maxBytes
-                                     ? Fs::ReadResult{Fs::ReadStatus::TooLarge, {}}
-                                     : Fs::readHead(path, ShownText::maxBytes, &truncated);
-    if (shown.status == Fs::ReadStatus::Ok && !truncated &&
-        ShownText::longestLine(TextLines::withoutByteOrderMark(shown.bytes)) <= ShownText::maxLine) {
-        const QString text = QueueText::decode(shown.bytes);
-        if (text.endsWith(newLines)) {
-            q.text = text;
-            q.newStart = text.size() - newLines.size();
-            return q;
+    if (!m_writer)
+        return;
+    m_writer->write([this](std::optional<Fs::Created> ended) {
+        Written w = std::move(m_writing.front());
+        m_writing.pop_front();
+        // Not begun when the stop came: neither written nor failed.
+        if (!ended)
+            return;
+        Fs::Created created = *ended;
+        if (created == Fs::Created::Exists)
+            created = writeUnderAnotherName(w);
+        if (created == Fs::Created::Written) {
+            m_result.newLines += queueLineOf(w.names);
+            ++m_result.count;
+            ++m_result.written;
+        } else {
+            // Topas would stop on a queued set file that is not there.
+            m_result.failed.append(w.names.setStem + QStringLiteral(".set"));
         }
+    });
+}
+
+Fs::Created SaveRun::writeUnderAnotherName(Written &w)
+{
+    // Another writer (a second run, the command line) created the name meanwhile: the set file
+    // is created under the next free name, never over the other's file, and only a file this
+    // run created is queued, once.
+    for (int tries = 0; tries < 1000 && !stopped(); ++tries) {
+        ++w.candidate;
+        w.names.setStem = freeStem(w.names.modelStem, w.candidate);
+        const Fs::Created c = m_sets.write(w.names.setStem + QStringLiteral(".set"), bytesOf(w.names));
+        if (c != Fs::Created::Exists)
+            return c;
     }
-    q.wholeQueueShown = false;
-    return q;
+    return Fs::Created::Failed;
 }
 
-namespace QueueText
+QString SaveRun::freeStem(const QString &stem, int &n)
 {
-
-QString decode(const QByteArray &bytes)
-{
-    return Win1252::decode(TextLines::withoutByteOrderMark(bytes));
+    // The n-th name the set file of a stem may take that this run does not see taken.
+    for (;; ++n) {
+        const QString candidate = SetNames::candidateStem(stem, n == 0 ? QString() : suffixNow(), n);
+        if (!m_sets.exists(candidate + QStringLiteral(".set")) && !m_planned.contains(candidate))
+            return candidate;
+    }
 }
 
-qsizetype countEntries(const QString &queuePath, FolderReads *reads)
+const QString &SaveRun::suffixNow()
 {
-    constexpr qint64 maxCounted = 16 * 1024 * 1024;
-    bool truncated = false;
-    qsizetype entries = 0;
-    bool blank = true;
-    const Fs::ReadStatus status =
-        Fs::readHeadInChunks(queuePath, maxCounted, &truncated, [&](QByteArrayView bytes) {
-            for (const char c : bytes) {
-                if (c == '\n' || c == '\r') {
-                    entries += blank ? 0 : 1;
-                    blank = true;
-                } else if (c != ' ' && c != '\t') {
-                    blank = false;
-                }
-            }
-        }, reads);
-    if (status != Fs::ReadStatus::Ok)
-        return -1;
-    if (truncated)
-        return -2;
-    return entries + (blank ? 0 : 1);
+    const QDateTime now = Clock::instance().now();
+    if (now.toSecsSinceEpoch() != m_suffixSecond) {
+        m_suffixSecond = now.toSecsSinceEpoch();
+        m_suffix = SetNames::dateSuffix(now);
+    }
+    return m_suffix;
 }
 
-} // namespace QueueText
+QString SaveRun::queueLineOf(const SetFile::Names &names) const
+{
+    return names.batchFolder + names.setStem + QStringLiteral(".SET\r\n");
+}
+
+QByteArray SaveRun::bytesOf(const SetFile::Names &names) const
+{
+    return SetFile::bytes(names, m_in.options, m_locale, Clock::instance().now());
+}

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "SetFile.h"
 #include "core/SharedState.h"
+#include "files/Background.h"
 #include "files/FileSystem.h"
+#include "files/FolderFiles.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <memory>
 
 class FolderReads;
+class SetFileWriter;
 
 // One run of "Batch-Aufträge speichern": a set file per selected model and the new
-// queue lines for batch.que.
+// queue lines for batch.que. It works on whichever thread calls run() from start to end,
+// reading its folders there too, and stops between two files once its Stop is requested.
 class SaveRun
 {
 public:
@@ -30,6 +38,8 @@ public:
         // What the caller has read of the folders (and may have started reading ahead); the
         // run reads its own where none is given.
         FolderReads *reads = nullptr;
+        // Asked between files; once requested the run ends as cancelled.
+        const Background::Stop *stop = nullptr;
     };
 
     struct Result {
@@ -47,39 +57,42 @@ public:
     // progress(percent) is called whenever the progress caption would change, the first time
     // before the first entry, so that a run shows at once that it has started.
     static Result run(const Input &in, const QLocale &locale, const std::function<void(int)> &progress);
+
+    ~SaveRun();
+
+private:
+    // A set file handed to the writer, kept until what became of it is known.
+    struct Written {
+        SetFile::Names names;
+        int candidate = 0; // which of the stem's candidate names it has
+    };
+
+    SaveRun(const Input &in, const QLocale &locale, FolderReads &reads);
+    bool stopped() const { return Background::stopped(m_in.stop); }
+    // The run's steps, in their order.
+    void listFolders();
+    std::optional<Written> chooseNames(const QString &entry);
+    void writeFile(Written w);
+    void collectWritten();
+    // Where another writer took the name meanwhile.
+    Fs::Created writeUnderAnotherName(Written &w);
+
+    QString freeStem(const QString &stem, int &n);
+    const QString &suffixNow();
+    QString queueLineOf(const SetFile::Names &names) const;
+    QByteArray bytesOf(const SetFile::Names &names) const;
+
+    const Input &m_in;
+    const QLocale &m_locale;
+    FolderReads &m_reads;
+    Result m_result;
+    Fs::FolderFiles m_pictures;
+    Fs::FolderFiles m_sets;
+    std::unique_ptr<SetFileWriter> m_writer;
+    std::deque<Written> m_writing;
+    // Names a dry run would have created by now.
+    QSet<QString> m_planned;
+    // The suffix names the second: runs ask for it thousands of times within one.
+    qint64 m_suffixSecond = -1;
+    QString m_suffix;
 };
-
-// Appending the new lines to batch.que: the old content and the new lines replace the file in
-// one piece, so that nothing of the old queue is ever lost.
-struct QueueAppend {
-    enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing, Locked, ReadOnly, IsLink, FolderMoved, Refused };
-    Outcome outcome = Outcome::Saved;
-    QString text;            // what the batch pane shows afterwards
-    qsizetype newStart = 0;  // where the new lines begin in `text`
-    // False when the queue is too large (or holds too long a line) to be shown: `text` then
-    // holds the new lines alone.
-    bool wholeQueueShown = true;
-
-    // Waits up to lockWaitMs for another writer's lock on the queue. With `folder` valid (the
-    // folder a run wrote its set files into), nothing is queued once the batch folder's path
-    // leads elsewhere: FolderMoved.
-    static QueueAppend append(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder = {},
-                              int lockWaitMs = 10000);
-    // What the pane shows after `newLines` were written with `outcome`.
-    static QueueAppend shown(const QString &batchFolder, const QString &newLines, Outcome outcome);
-    // What an append's status means to the user.
-    static Outcome outcomeOf(Fs::AppendStatus status);
-    // As append, for a caller that shows nothing of the queue: the queue is not read back.
-    // `stillMay` as for Fs::appendAtomic.
-    static Outcome write(const QString &batchFolder, const QString &newLines, const Fs::FolderId &folder = {},
-                         int lockWaitMs = 10000, const std::function<bool()> &stillMay = {});
-};
-
-// Queue text as the panes show it.
-namespace QueueText {
-// Windows-1252 without a leading UTF-8 byte-order mark.
-QString decode(const QByteArray &bytes);
-// The entries (lines that are not blank) of batch.que; -1 when it is missing or unreadable,
-// -2 when it is too large to count quickly.
-qsizetype countEntries(const QString &queuePath, FolderReads *reads = nullptr);
-} // namespace QueueText

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QueueAppend.h"
 #include "SaveRun.h"
 
 #include <QStringList>

@@ -17,7 +17,7 @@
 #include "files/FolderReads.h"
 #include "files/Inbox.h"
 #include "files/RunningPrograms.h"
-#include "seams/InputProbe.h"
+#include "files/Background.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -41,19 +41,15 @@ namespace CommandLine
 namespace
 {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// Ctrl+C, and the ends a session or a service manager asks for (SIGTERM, SIGHUP), stop a run
+// between two files, as a key press stops it in the window: what was written is then named.
+Background::Stop *g_stop = nullptr;
 
 void onInterrupt(int)
 {
-    g_interrupted = 1;
+    if (g_stop)
+        g_stop->request();
 }
-
-// Ctrl+C stops a run between two files, as a key press stops it in the window.
-class InterruptProbe : public InputProbe
-{
-public:
-    bool inputPending() override { return g_interrupted != 0; }
-};
 
 bool stderrIsTerminal()
 {
@@ -220,10 +216,14 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         return UsageError;
     }
 
-    InterruptProbe probe;
-    InputProbe::setInstance(&probe);
-    g_interrupted = 0;
-    const auto previous = std::signal(SIGINT, onInterrupt);
+    Background::Stop stop;
+    in.stop = &stop;
+    g_stop = &stop;
+    const auto previousInt = std::signal(SIGINT, onInterrupt);
+    const auto previousTerm = std::signal(SIGTERM, onInterrupt);
+#ifdef SIGHUP
+    const auto previousHup = std::signal(SIGHUP, onInterrupt);
+#endif
     QElapsedTimer clock;
     clock.start();
     const bool terminal = stderrIsTerminal();
@@ -234,8 +234,12 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
             barShown = true;
         }
     });
-    std::signal(SIGINT, previous);
-    InputProbe::setInstance(nullptr);
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+#ifdef SIGHUP
+    std::signal(SIGHUP, previousHup);
+#endif
+    g_stop = nullptr;
     if (barShown)
         err << "\r      \r" << Qt::flush;
 

@@ -187,7 +187,7 @@ DetailsWindow::DetailsWindow(Workspace &workspace, QWidget *parent)
         m_lastFocus = now;
         focusMoved(previous, now);
     });
-    new EscapeCloses(this, [this] {
+    EscapeCloses::install(this, [this] {
         // Esc unloads the window; its rows are discarded.
         hide();
         deleteLater();

@@ -18,10 +18,6 @@
 namespace Fs
 {
 
-struct FolderFiles::Listing {
-    NameIndex names;
-};
-
 FolderFiles::FolderFiles(const QString &folder, FolderReads *reads) : m_folder(folder), m_reads(reads)
 {
 #ifdef Q_OS_UNIX
@@ -42,8 +38,6 @@ FolderFiles::FolderFiles(const QString &folder, FolderReads *reads) : m_folder(f
 
 FolderFiles::~FolderFiles()
 {
-    collectWritten({}, true);
-    m_queue.reset();
     if (m_reading.isValid())
         m_reading.wait();
 #ifdef Q_OS_UNIX
@@ -51,7 +45,7 @@ FolderFiles::~FolderFiles()
         ::close(m_fd);
     // The names, with the files written, stay the run's for its later questions.
     if (m_reads && m_listing)
-        m_reads->putNames(m_host, std::move(m_listing->names));
+        m_reads->putNames(m_host, std::move(*m_listing));
 #endif
 }
 
@@ -59,14 +53,13 @@ std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
 {
 #ifdef Q_OS_UNIX
     if (!m_listing) {
-        m_listing = std::make_unique<Listing>();
         // What the run has read of the folder serves, rather than a second copy of a folder of
         // a hundred thousand names.
-        m_listing->names = m_reading.isValid() ? m_reading.take()
-                           : m_reads          ? m_reads->takeNames(m_host)
-                                              : NameIndex::readFolderAt(m_fd);
+        m_listing = m_reading.isValid() ? m_reading.take()
+                    : m_reads          ? m_reads->takeNames(m_host)
+                                       : NameIndex::readFolderAt(m_fd);
     }
-    const std::optional<NameIndex::Found> it = m_listing->names.find(name);
+    const std::optional<NameIndex::Found> it = m_listing->find(name);
     if (!it)
         return std::nullopt;
     if (it->name != name) {
@@ -104,21 +97,48 @@ bool FolderFiles::exists(const QString &name)
 
 Created FolderFiles::write(const QString &name, const QByteArray &bytes)
 {
-    if (m_fd < 0)
-        return createFile(m_folder + name, bytes);
+    const Claim c = claim(name);
+    const Created created = writeClaimed(c, bytes);
+    if (created == Created::Failed)
+        release(c);
+    return created;
+}
+
+FolderFiles::Claim FolderFiles::claim(const QString &name)
+{
+    Claim c;
+    c.name = name;
 #ifdef Q_OS_UNIX
-    if (HostAccess::faulty(Op::Write, m_folder + name))
-        return Created::Failed;
+    if (m_fd < 0)
+        return c;
     const std::optional<Entry> e = find(name);
-    const QByteArray host = QFile::encodeName(e ? e->name : name);
-    const Created c = HostAccess::writeWholeAt(m_fd, host, bytes);
-    // No spelling of the name was known: it is there now, written here or by another.
-    if (!e && c != Created::Failed)
-        m_listing->names.add(host.constData(), size_t(host.size()), DriveMap::Kind::File);
+    c.host = QFile::encodeName(e ? e->name : name);
+    // Later names are chosen as if the write had already happened.
+    if (!e) {
+        m_listing->add(c.host.constData(), size_t(c.host.size()), DriveMap::Kind::File);
+        c.added = true;
+    }
+#endif
     return c;
+}
+
+Created FolderFiles::writeClaimed(const Claim &claim, const QByteArray &bytes) const
+{
+    if (m_fd < 0)
+        return createFile(m_folder + claim.name, bytes);
+#ifdef Q_OS_UNIX
+    if (HostAccess::faulty(Op::Write, m_folder + claim.name))
+        return Created::Failed;
+    return HostAccess::writeWholeAt(m_fd, claim.host, bytes);
 #else
     return Created::Failed;
 #endif
+}
+
+void FolderFiles::release(const Claim &claim)
+{
+    if (claim.added && m_listing)
+        m_listing->remove(QFile::decodeName(claim.host));
 }
 
 void FolderFiles::readAhead()
@@ -131,85 +151,6 @@ void FolderFiles::readAhead()
     else
         m_reading = Background::run([fd = m_fd] { return NameIndex::readFolderAt(fd); });
 #endif
-}
-
-bool FolderFiles::waitForWrites(const std::function<bool()> &stop)
-{
-    return !m_queue || m_queue->waitUntilFewer(1, stop);
-}
-
-void FolderFiles::cancelWrites()
-{
-    if (m_queue)
-        m_queue->cancel();
-}
-
-bool FolderFiles::writesNextHere() const
-{
-    return m_fd < 0 || (m_queue && !m_queue->hasRoom());
-}
-
-bool FolderFiles::waitForRoom(const std::function<bool()> &stop)
-{
-    return !m_queue || m_queue->waitUntilFewer(WriteQueue::maxInFlight, stop);
-}
-
-void FolderFiles::writeLater(const QString &name, const QByteArray &bytes)
-{
-    HandedOver handed;
-#ifdef Q_OS_UNIX
-    if (m_fd >= 0) {
-        if (!m_queue)
-            m_queue = std::make_unique<WriteQueue>(m_fd);
-        // The worker has enough to do: this one is written here meanwhile.
-        if (!m_queue->hasRoom()) {
-            handed.doneHere = write(name, bytes);
-            m_handedOver.push_back(std::move(handed));
-            return;
-        }
-        const std::optional<Entry> e = find(name);
-        handed.host = QFile::encodeName(e ? e->name : name);
-        // Later names are chosen as if the write had already happened.
-        if (!e) {
-            m_listing->names.add(handed.host.constData(), size_t(handed.host.size()), DriveMap::Kind::File);
-            handed.added = true;
-        }
-        handed.outcome = std::make_shared<std::atomic<int>>(WriteQueue::Open);
-        m_queue->handOver(handed.host, bytes, m_folder + name, handed.outcome);
-        m_handedOver.push_back(std::move(handed));
-        return;
-    }
-#endif
-    handed.doneHere = write(name, bytes);
-    m_handedOver.push_back(std::move(handed));
-}
-
-void FolderFiles::collectWritten(const std::function<void(std::optional<Created>)> &ended, bool wait)
-{
-    if (wait && m_queue)
-        m_queue->waitForAll();
-    while (!m_handedOver.empty()) {
-        HandedOver &h = m_handedOver.front();
-        const int outcome = h.outcome                            ? h.outcome->load()
-                            : h.doneHere == Created::Written ? WriteQueue::Written
-                            : h.doneHere == Created::Exists  ? WriteQueue::Exists
-                                                             : WriteQueue::Failed;
-        if (outcome == WriteQueue::Open)
-            break;
-        // A name another writer took meanwhile stays taken.
-        if ((outcome == WriteQueue::Failed || outcome == WriteQueue::NotStarted) && h.added)
-            m_listing->names.remove(QFile::decodeName(h.host));
-        m_handedOver.pop_front();
-        if (!ended)
-            continue;
-        // A write dropped by a cancel never began: it has neither worked nor failed.
-        if (outcome == WriteQueue::NotStarted)
-            ended(std::nullopt);
-        else
-            ended(outcome == WriteQueue::Written  ? Created::Written
-                  : outcome == WriteQueue::Exists ? Created::Exists
-                                                  : Created::Failed);
-    }
 }
 
 } // namespace Fs

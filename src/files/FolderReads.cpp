@@ -2,7 +2,7 @@
 
 #include "HostAccess.h"
 
-FolderReads::FolderReads() = default;
+FolderReads::FolderReads(const Background::Stop *stop) : m_stop(stop) {}
 FolderReads::~FolderReads() = default;
 
 QString FolderReads::driveRoot(QChar letter)
@@ -26,7 +26,7 @@ const NameIndex &FolderReads::names(const QString &hostFolder)
         return *it;
     if (const auto reading = m_reading.take(hostFolder))
         return *m_names.insert(hostFolder, reading->take());
-    return *m_names.insert(hostFolder, NameIndex::readFolder(hostFolder));
+    return *m_names.insert(hostFolder, NameIndex::readFolder(hostFolder, m_stop));
 }
 
 void FolderReads::readAhead(const QString &hostFolder)
@@ -34,7 +34,7 @@ void FolderReads::readAhead(const QString &hostFolder)
     if (knows(hostFolder))
         return;
     m_reading.insert(hostFolder, std::make_shared<Background::Task<NameIndex>>(
-                                     Background::run([hostFolder] { return NameIndex::readFolder(hostFolder); })));
+                                     Background::run([hostFolder, stop = m_stop] { return NameIndex::readFolder(hostFolder, stop); })));
 }
 
 NameIndex FolderReads::takeNames(const QString &hostFolder)

@@ -3,7 +3,7 @@
 #include "DriveMap.h"
 #include "HostNames.h"
 #include "NameIndex.h"
-#include "core/Background.h"
+#include "Background.h"
 
 #include <QHash>
 #include <QSet>
@@ -30,7 +30,9 @@ struct ListedFolder {
 class FolderReads
 {
 public:
-    FolderReads();
+    // A run that can be stopped hands its Stop: the folders' names are read no further once it
+    // is requested.
+    explicit FolderReads(const Background::Stop *stop = nullptr);
     ~FolderReads();
     FolderReads(const FolderReads &) = delete;
     FolderReads &operator=(const FolderReads &) = delete;
@@ -59,6 +61,7 @@ public:
     // A list box's listing (its folder, patterns and hidden files, as one text) made in this
     // run: a second look within the run lists nothing again.
     void noteListed(const QString &listing) { m_listed.insert(listing); }
+    const Background::Stop *stop() const { return m_stop; }
     bool wasListed(const QString &listing) const { return m_listed.contains(listing); }
 
 private:
@@ -73,4 +76,5 @@ private:
     QHash<QString, std::shared_ptr<Background::Task<NameIndex>>> m_reading;
     std::unique_ptr<Ahead> m_ahead;
     QSet<QString> m_listed;
+    const Background::Stop *m_stop = nullptr;
 };

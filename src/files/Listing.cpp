@@ -4,7 +4,7 @@
 #include "HostAccess.h"
 #include "FolderReads.h"
 #include "NameIndex.h"
-#include "core/Background.h"
+#include "Background.h"
 
 #include <QDir>
 #include <QFile>

@@ -43,13 +43,22 @@ char asciiLower(char c)
 }
 
 #ifdef Q_OS_UNIX
-NameIndex readDir(DIR *dir)
+NameIndex readDir(DIR *dir, const Background::Stop *stop)
 {
     NameIndex index;
     if (!dir)
         return index;
-    while (const dirent *e = ::readdir(dir))
+    // A stopped run needs no more names; asked once per few thousand entries, which a slow
+    // share hands over in one block anyway.
+    int sinceAsked = 0;
+    while (const dirent *e = ::readdir(dir)) {
         index.addEntry(e->d_name, e->d_type);
+        if (++sinceAsked == 2048) {
+            sinceAsked = 0;
+            if (Background::stopped(stop))
+                break;
+        }
+    }
     ::closedir(dir);
     return index;
 }
@@ -57,17 +66,18 @@ NameIndex readDir(DIR *dir)
 
 } // namespace
 
-NameIndex NameIndex::readFolder(const QString &hostFolder)
+NameIndex NameIndex::readFolder(const QString &hostFolder, const Background::Stop *stop)
 {
 #ifdef Q_OS_UNIX
-    return readDir(::opendir(QFile::encodeName(hostFolder).constData()));
+    return readDir(::opendir(QFile::encodeName(hostFolder).constData()), stop);
 #else
     Q_UNUSED(hostFolder);
+    Q_UNUSED(stop);
     return {};
 #endif
 }
 
-NameIndex NameIndex::readFolderAt(int folderFd)
+NameIndex NameIndex::readFolderAt(int folderFd, const Background::Stop *stop)
 {
 #ifdef Q_OS_UNIX
     // The listing gets a descriptor of its own: closedir closes it, the caller's stays open.
@@ -75,9 +85,10 @@ NameIndex NameIndex::readFolderAt(int folderFd)
     DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir && fd >= 0)
         ::close(fd);
-    return readDir(dir);
+    return readDir(dir, stop);
 #else
     Q_UNUSED(folderFd);
+    Q_UNUSED(stop);
     return {};
 #endif
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Background.h"
 #include "DriveMap.h"
 
 #include <QByteArray>
@@ -23,9 +24,10 @@ public:
     };
 
     // Reads a folder's names (without "." and ".."); an index of nothing when it cannot be read.
-    static NameIndex readFolder(const QString &hostFolder);
+    // A stop requested meanwhile ends the read early, with the names read so far.
+    static NameIndex readFolder(const QString &hostFolder, const Background::Stop *stop = nullptr);
     // The same through a descriptor of the open folder, which stays open.
-    static NameIndex readFolderAt(int folderFd);
+    static NameIndex readFolderAt(int folderFd, const Background::Stop *stop = nullptr);
 
     // A name in the host's bytes as the program spells it. Most names are plain ASCII, which
     // every encoding a host uses spells alike: those are widened, at a fraction of decoding.

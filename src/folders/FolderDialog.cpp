@@ -112,7 +112,7 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     connect(okButton, &QPushButton::clicked, this, &FolderDialog::saveFolders);
     connect(cancelButton, &QPushButton::clicked, this, &FolderDialog::unload);
     connect(renderOptionsButton, &QPushButton::clicked, this, [this] { m_workspace.showRenderOptions(); });
-    new EscapeCloses(this, [this] { unload(); });
+    EscapeCloses::install(this, [this] { unload(); });
 }
 
 void FolderDialog::load()

@@ -73,6 +73,6 @@ InfoDialog::InfoDialog(QWidget *parent) : QDialog(parent)
     okButton->setCursor(Qt::PointingHandCursor);
     okButton->setGeometry((width() - twips(1500)) / 2, twips(5520), twips(1500), twips(450));
     connect(okButton, &QPushButton::clicked, this, &QWidget::close);
-    new EscapeCloses(this, [this] { close(); });
+    EscapeCloses::install(this, [this] { close(); });
 }
 

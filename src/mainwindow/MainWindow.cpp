@@ -240,6 +240,13 @@ void MainWindow::openRenderOptions()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_save) {
+        // The run stops after the files in work, and the window closes then.
+        m_save->stop.request();
+        m_closeAfterSave = true;
+        event->ignore();
+        return;
+    }
     // Unloading the main window unloads every other window; nothing is asked or saved.
     for (QWidget *w :
          std::initializer_list<QWidget *>{renderOptionsDialog, folderDialog, infoDialog, detailsWindow, machinesDialog}) {

@@ -2,12 +2,17 @@
 
 #include "widgets/LinePane.h"
 #include "core/Workspace.h"
+#include "batch/Delivery.h"
+#include "files/Background.h"
+#include "widgets/InputGate.h"
+#include "widgets/WaitCursor.h"
 #include "seams/Launcher.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -101,6 +106,8 @@ public:
     void clearModelSelection();
     void refreshToday();
     void saveJobs();
+    // Whether a save run works now.
+    bool saving() const { return bool(m_save); }
     void showPreview();
     void markQueueFile();
     void setListTypeToggled(QCheckBox *box);
@@ -125,6 +132,10 @@ public:
     void openHomepage();
     void showInfo();
     void showAbout();
+
+signals:
+    // A save run has ended, done or cancelled, and the window shows what became of it.
+    void saveEnded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -270,4 +281,19 @@ private:
     qsizetype queueEntries(const QString &path, FolderReads *reads = nullptr);
     QString m_countedPath, m_countedStamp;
     qsizetype m_countedEntries = -1;
+
+    // The save run under way, if any: it works on a worker thread; this thread shows its progress
+    // and, once it has ended, what became of it.
+    struct SaveInWork {
+        // Destroyed in reverse: the task is waited for first, while the stop it asks still exists.
+        Background::Stop stop;
+        InputGate::Run gate{[this] { stop.request(); }};
+        WaitCursor wait;
+        Background::Task<bool> task;
+    };
+    std::unique_ptr<SaveInWork> m_save;
+    // The window was asked to close while a run worked: it closes once the run has stopped.
+    bool m_closeAfterSave = false;
+    void showSaved(Delivery::Spread &spread, const QString &picturesFolder);
+    void showSaveCancelled(Delivery::Spread &spread);
 };

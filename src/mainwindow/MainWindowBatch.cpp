@@ -7,9 +7,11 @@
 #include "batch/SetNames.h"
 #include "files/DriveMap.h"
 #include "widgets/FileListBox.h"
+#include "files/Background.h"
 #include "files/FileSystem.h"
 #include "core/Heap.h"
 #include "seams/InputProbe.h"
+#include "widgets/InputGate.h"
 #include "widgets/LinePane.h"
 #include "widgets/TextPane.h"
 #include "widgets/WaitCursor.h"
@@ -21,9 +23,12 @@
 
 void MainWindow::saveJobs()
 {
+    // One press is one run: whatever reaches here while a run works does not start another.
+    if (m_save)
+        return;
     const std::vector<bool> flags = modelList->selectionFlags();
-    const SaveRun::Input in = SaveStep::input(state, modelList->path(), modelList->entries(),
-                                              [&flags](int i) { return flags[i]; });
+    SaveRun::Input in = SaveStep::input(state, modelList->path(), modelList->entries(),
+                                        [flags](int i) { return flags[size_t(i)]; });
     QString unknown;
     const QList<Destination> to =
         Delivery::destinations(m_machineChoice, in.batchFolder, RenderMachines::read().machines, &unknown);
@@ -32,31 +37,56 @@ void MainWindow::saveJobs()
         return;
     }
 
-    Delivery::Spread spread;
-    {
-        WaitCursor wait;
-        batchPane->clear();
-        batchPane->setVisible(false);
-        Heap::returnFreePages();
-        // The input probe's looks at the window system paint the hidden pane and the caption.
-        spread = Delivery::run(in, to, state.programPath, QLocale(), [this](int percent) {
-            previewButton->setText(QString::number(percent) + QStringLiteral(" %"));
+    m_save = std::make_unique<SaveInWork>();
+    in.stop = &m_save->stop;
+    batchPane->clear();
+    batchPane->setVisible(false);
+    Heap::returnFreePages();
+    previewButton->setText(QStringLiteral("0 %"));
+    // The run reads the clock, the locale and the file layer's seams on its own thread; the
+    // window is only shown the progress, through its own event loop.
+    const auto progress = [this](int percent) {
+        QMetaObject::invokeMethod(
+            this, [this, percent] {
+                if (m_save)
+                    previewButton->setText(QString::number(percent) + QStringLiteral(" %"));
+            },
+            Qt::QueuedConnection);
+    };
+    const QString picturesFolder = in.picturesFolder;
+    m_save->task = Background::runThen(
+        this,
+        [in = std::move(in), to, programPath = state.programPath, locale = QLocale(), progress] {
+            return Delivery::run(in, to, programPath, locale, progress);
+        },
+        [this, picturesFolder](Delivery::Spread spread) {
+            m_save.reset();
+            if (m_closeAfterSave) {
+                close();
+            } else if (spread.cancelled) {
+                showSaveCancelled(spread);
+            } else {
+                showSaved(spread, picturesFolder);
+            }
+            emit saveEnded();
         });
-    }
-    if (spread.cancelled) {
-        SaveRun::Result &r = spread.parts.back().run;
-        cancelLoop();
-        // The set files written so far are not queued: the pane lists them, so that the user
-        // can queue them by hand.
-        batchPane->setText(std::move(r.newLines));
-        batchPane->setVisible(true);
-        previewButton->setText(QStringLiteral("Vorschau"));
-        if (r.written > 0)
-            setStatus(status() + QStringLiteral(" - ") + SaveStep::notQueued(r.written));
-        InputProbe::instance().loopEnded();
-        return;
-    }
-    InputProbe::instance().loopEnded();
+}
+
+void MainWindow::showSaveCancelled(Delivery::Spread &spread)
+{
+    SaveRun::Result &r = spread.parts.back().run;
+    cancelLoop();
+    // The set files written so far are not queued: the pane lists them, so that the user
+    // can queue them by hand.
+    batchPane->setText(std::move(r.newLines));
+    batchPane->setVisible(true);
+    previewButton->setText(QStringLiteral("Vorschau"));
+    if (r.written > 0)
+        setStatus(status() + QStringLiteral(" - ") + SaveStep::notQueued(r.written));
+}
+
+void MainWindow::showSaved(Delivery::Spread &spread, const QString &picturesFolder)
+{
     WaitCursor wait;
     previewButton->setText(QStringLiteral("Vorschau"));
     int count = 0;
@@ -98,7 +128,7 @@ void MainWindow::saveJobs()
         queueFilesBox->setChecked(true);
     }
     setListTypeToggled(queueFilesBox);
-    setStatus(problems.isEmpty() ? in.picturesFolder : problems.join(QStringLiteral(" - ")));
+    setStatus(problems.isEmpty() ? picturesFolder : problems.join(QStringLiteral(" - ")));
     // The program's own change to the queue is no news to follow.
     watchBatchFolder();
 }

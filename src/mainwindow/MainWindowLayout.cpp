@@ -149,7 +149,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     load();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // A run still at work stops after the files in work; nothing of it is queued.
+    if (m_save)
+        m_save->stop.request();
+}
 
 void MainWindow::createModelsFrame(QWidget *client)
 {

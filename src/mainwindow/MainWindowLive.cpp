@@ -1,6 +1,6 @@
 #include "MainWindow.h"
 
-#include "batch/SaveRun.h"
+#include "batch/QueueText.h"
 #include "batch/SaveStep.h"
 #include "core/FolderSettings.h"
 #include "files/DriveMap.h"
@@ -162,8 +162,9 @@ void MainWindow::takeWaitingJobs()
 
 void MainWindow::followQueue()
 {
-    // Nothing is refreshed while a loop lets events through; it looks again once it is over.
-    if (InputProbe::instance().insideLoop()) {
+    // Nothing is refreshed while a run works or a loop lets events through; it looks again
+    // once that is over.
+    if (saving() || InputProbe::instance().insideLoop()) {
         m_queueSettle->start();
         return;
     }

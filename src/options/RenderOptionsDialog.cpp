@@ -145,7 +145,7 @@ RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
         box->installEventFilter(this);
         connect(box, &QComboBox::activated, this, [box] { showFromStart(box); });
     }
-    new EscapeCloses(this, [this] { unload(); });
+    EscapeCloses::install(this, [this] { unload(); });
 }
 
 bool RenderOptionsDialog::eventFilter(QObject *watched, QEvent *event)

@@ -1,14 +1,17 @@
-#include "StartedWritesProbe.h"
+#include "StopAtWrite.h"
 #include "TestPrefix.h"
 
+#include "batch/QueueAppend.h"
+#include "batch/QueueText.h"
 #include "batch/SaveRun.h"
 #include "batch/SaveStep.h"
 #include "batch/SetFile.h"
+#include "batch/SetFileWriter.h"
 #include "batch/SetNames.h"
 #include "files/FileSystem.h"
 #include "files/Inbox.h"
 #include "files/QueueLock.h"
-#include "seams/InputProbe.h"
+#include <QThread>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -65,7 +68,6 @@ private slots:
     void cleanup()
     {
         Clock::setInstance(nullptr);
-        InputProbe::setInstance(nullptr);
     }
 
     void modelStem_data();
@@ -81,7 +83,11 @@ private slots:
     void pictureTestLooksForTgaWhateverTheType();
     void sameStemTwiceInOneRun();
     void driveRootModelsFolder();
-    void cancelAtFourthOfTen();
+    void stopDuringTheWrites_data();
+    void stopDuringTheWrites();
+    void stopBeforeTheFirstFileWritesNothing();
+    void writerEndsInOrder();
+    void writerFinishesOnlyTheFilesInWork();
     void missingBatchFolderWritesNothing();
     void unwritableSetFileIsNotQueued();
     void nameTakenByAFolderOrLinkGetsTheNext();
@@ -264,24 +270,139 @@ void TestBatch::driveRootModelsFolder()
     QVERIFY(p.read(QStringLiteral("c/topas/batch/stuhl_a.set")).contains("ModelName d:\\\\stuhl_a.mdl\r\n"));
 }
 
-void TestBatch::cancelAtFourthOfTen()
+void TestBatch::stopDuringTheWrites_data()
 {
+    QTest::addColumn<int>("models");
+    QTest::addColumn<int>("stopAt"); // the set file begun when the stop comes
+    QTest::newRow("fourth of ten") << 10 << 4;
+    QTest::newRow("first of ten") << 10 << 1;
+    QTest::newRow("200th of 2000") << 2000 << 200;
+}
+
+void TestBatch::stopDuringTheWrites()
+{
+    QFETCH(int, models);
+    QFETCH(int, stopAt);
     TestPrefix p;
     p.mkdir(QStringLiteral("c/topas/batch"));
     QStringList names;
     QList<int> all;
-    for (int i = 0; i < 10; ++i) {
-        names << QStringLiteral("m%1.mdl").arg(i);
+    for (int i = 0; i < models; ++i) {
+        names << QStringLiteral("m%1.mdl").arg(i, 4, 10, QLatin1Char('0'));
         all << i;
     }
-    // The press comes once the three set files handed over before it are in work.
-    StartedWritesProbe probe(4);
-    InputProbe::setInstance(&probe);
-    const SaveRun::Result r = SaveRun::run(exampleInput(names, all), QLocale(), {});
-    InputProbe::setInstance(nullptr);
+    StopAtWrite at(stopAt);
+    SaveRun::Input in = exampleInput(names, all);
+    in.stop = &at.stop;
+    const SaveRun::Result r = SaveRun::run(in, QLocale(), {});
     QVERIFY(r.cancelled);
-    QCOMPARE(QDir(p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
-             QStringList({"m0.set", "m1.set", "m2.set"}));
+    const QStringList written = QDir(p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files);
+    // The file begun with the stop is finished, and so is the other side's if it had one in work;
+    // nothing begun after the stop is written.
+    QVERIFY2(written.size() >= stopAt && written.size() <= stopAt - 1 + SetFileWriter::maxInWork,
+             qPrintable(QString::number(written.size())));
+    QCOMPARE(at.begun(), int(written.size()));
+    QCOMPARE(r.written, int(written.size()));
+    // What the run says it wrote is what is there, for the pane to list.
+    QString lines;
+    for (const QString &f : written)
+        lines += QStringLiteral("c:\\topas\\batch\\") + f.chopped(4) + QStringLiteral(".SET\r\n");
+    QStringList ownLines = r.newLines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ownLines.sort();
+    QCOMPARE(ownLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), lines);
+}
+
+void TestBatch::stopBeforeTheFirstFileWritesNothing()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    Background::Stop stop;
+    stop.request();
+    SaveRun::Input in = exampleInput({"a.mdl", "b.mdl"}, {0, 1});
+    in.stop = &stop;
+    const SaveRun::Result r = SaveRun::run(in, QLocale(), {});
+    QVERIFY(r.cancelled);
+    QCOMPARE(r.written, 0);
+    QVERIFY(r.newLines.isEmpty());
+    QVERIFY(QDir(p.host(QStringLiteral("c/topas/batch"))).isEmpty());
+}
+
+void TestBatch::writerEndsInOrder()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/batch/f4.set"));
+    Fs::setFaultForTests(
+        [](Fs::Op op, const QString &path) { return op == Fs::Op::Write && path.endsWith("f2.set"); });
+    QList<Fs::Created> ended;
+    const auto collect = [&ended](std::optional<Fs::Created> c) {
+        QVERIFY(c);
+        ended << *c;
+    };
+    {
+        Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
+        SetFileWriter writer(files, nullptr);
+        // f2 is refused by the hook, f4's name is taken by a folder, and f7's name is too long
+        // for the disk.
+        const QString tooLong = QString(300, QLatin1Char('f')) + QStringLiteral(".set");
+        for (int i = 0; i < 300; ++i) {
+            const QString name = i == 7 ? tooLong : QStringLiteral("f%1.set").arg(i);
+            writer.add(name, name.toLatin1());
+            if (i % 100 == 99)
+                writer.write(collect);
+        }
+        // A name handed over counts as there before it is written, in any letter case.
+        QVERIFY(files.exists(QStringLiteral("F299.SET")));
+        writer.write(collect);
+        // A write that failed leaves no trace of its name.
+        QVERIFY(!files.exists(QStringLiteral("f2.set")));
+        QVERIFY(!files.exists(tooLong));
+        Fs::setFaultForTests({});
+        QCOMPARE(files.write(QStringLiteral("F2.SET"), "again"), Fs::Created::Written);
+    }
+    QList<Fs::Created> expected(300, Fs::Created::Written);
+    expected[2] = expected[7] = Fs::Created::Failed;
+    expected[4] = Fs::Created::Exists;
+    QCOMPARE(ended, expected);
+    QCOMPARE(p.read(QStringLiteral("c/batch/f0.set")), QByteArray("f0.set"));
+    QCOMPARE(p.read(QStringLiteral("c/batch/f299.set")), QByteArray("f299.set"));
+    QCOMPARE(p.read(QStringLiteral("c/batch/F2.SET")), QByteArray("again"));
+#ifndef Q_OS_WIN
+    // Where letter case tells names apart, the refused write left no file of its spelling.
+    QVERIFY(!QFile::exists(p.host(QStringLiteral("c/batch/f2.set"))));
+#endif
+}
+
+void TestBatch::writerFinishesOnlyTheFilesInWork()
+{
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/batch"));
+    // Both sides are held in their first file until the stop has come: those two are finished,
+    // the rest of the batch is not begun, and its names are free again.
+    Background::Stop stop;
+    std::atomic<int> begun = 0;
+    Fs::setFaultForTests([&](Fs::Op op, const QString &) {
+        if (op == Fs::Op::Write && ++begun == 2)
+            stop.request();
+        while (op == Fs::Op::Write && !stop.requested())
+            QThread::msleep(1);
+        return false;
+    });
+    QList<std::optional<Fs::Created>> ended;
+    {
+        Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
+        SetFileWriter writer(files, &stop);
+        for (int i = 0; i < 8; ++i)
+            writer.add(QStringLiteral("f%1.set").arg(i), "x");
+        writer.write([&ended](std::optional<Fs::Created> c) { ended << c; });
+        QVERIFY(!files.exists(QStringLiteral("f1.set")));
+        QVERIFY(!files.exists(QStringLiteral("f7.set")));
+    }
+    Fs::setFaultForTests({});
+    // The worker's half is f0..f3 and this thread's f4..f7: each finished its first file.
+    QList<std::optional<Fs::Created>> expected(8, std::nullopt);
+    expected[0] = expected[4] = Fs::Created::Written;
+    QCOMPARE(ended, expected);
+    QCOMPARE(QDir(p.host(QStringLiteral("c/batch"))).entryList(QDir::Files), QStringList({"f0.set", "f4.set"}));
 }
 
 void TestBatch::missingBatchFolderWritesNothing()

@@ -1,5 +1,7 @@
 #include "TestPrefix.h"
 
+#include "batch/QueueAppend.h"
+#include "batch/QueueText.h"
 #include "batch/SaveRun.h"
 #include "files/FileSystem.h"
 #include "files/Inbox.h"

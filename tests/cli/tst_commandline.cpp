@@ -225,7 +225,7 @@ void TestCommandLine::sameBytesAsTheWindow()
     {
         f.start();
         QCOMPARE(f.selectedModels().size(), 2);
-        f.ui.saveJobsButton->click();
+        f.save();
     }
     QDir(f.p.host(QStringLiteral("c/topas"))).rename(QStringLiteral("batch"), QStringLiteral("window"));
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");

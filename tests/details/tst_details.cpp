@@ -256,7 +256,7 @@ void TestDetails::hideKeepsRowsEscDiscardsThem()
     f.ui.detailsButton->click();
     QCOMPARE(f.w->detailsWindow.data(), first);
     QVERIFY(first->isVisible());
-    QTest::keyRelease(first->detailsView, Qt::Key_Escape);
+    QTest::keyClick(first->detailsView, Qt::Key_Escape);
     QTRY_VERIFY(!f.w->detailsWindow);
     f.ui.detailsAction->trigger();
     QVERIFY(f.w->detailsWindow);
@@ -281,7 +281,7 @@ void TestDetails::unreadableFileKeepsItsRow()
     DetailsFixture f;
     QFile::remove(f.p.host(QStringLiteral("c/topas/models/b.mdl")));
     f.ui.detailsAction->trigger();
-    QTest::keyRelease(f.d->detailsView, Qt::Key_Escape);
+    QTest::keyClick(f.d->detailsView, Qt::Key_Escape);
     QTRY_VERIFY(!f.w->detailsWindow);
     f.ui.detailsAction->trigger();
     DetailsWindow *d = f.w->detailsWindow;

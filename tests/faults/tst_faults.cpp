@@ -204,7 +204,7 @@ void TestFaults::saveRunKeepsItsPromises()
 
     MainWindow &w = f.start();
     w.show();
-    f.ui.saveJobsButton->click();
+    f.save();
 
     // Not a byte of the old queue is lost.
     const QByteArray after = fault == QLatin1String("queue folder")
@@ -378,7 +378,7 @@ void TestFaults::hostileSettingsFiles()
     QCOMPARE(w.state.bitDepth, QStringLiteral("32 - bits(RGBA)"));
     if (!said.isEmpty())
         QVERIFY2(w.status().contains(said), qPrintable(w.status()));
-    f.ui.saveJobsButton->click();
+    f.save();
     const QByteArray set = f.p.read(QStringLiteral("c/topas/batch/a.set"));
     QVERIFY(set.contains(QByteArray("\r\nFileType " + fileType.toLatin1() + "\r\n")));
     QVERIFY(!set.contains("\xEF\xBB\xBF"));
@@ -407,7 +407,7 @@ void TestFaults::modelNameOutsideTheEncodingIsSaid()
              qPrintable(w.status()));
     // Chosen by hand, it is not written, and the message line names it among the skipped.
     w.selectAllModels();
-    f.ui.saveJobsButton->click();
+    f.save();
     QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/gut.set")));
     QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList({QStringLiteral("*.set")}).size(), 1);
     QVERIFY2(w.status().contains(QStringLiteral("übersprungen (Dateiname ungeeignet): B")) && w.status().contains(QStringLiteral("ro.mdl")),

@@ -2,6 +2,7 @@
 
 #include "files/DriveMap.h"
 #include "files/FileSystem.h"
+#include "files/Background.h"
 #include "files/FolderFiles.h"
 #include "files/FolderReads.h"
 #include "files/NameIndex.h"
@@ -52,8 +53,6 @@ private slots:
     void runsPathLookupsAnswerFromWhatTheRunRead();
     void folderFilesAnswerAsPathTexts_data();
     void folderFilesAnswerAsPathTexts();
-    void writesLaterEndInOrder();
-    void writesLaterEndInOrderWhenALaterOneIsDoneFirst();
     void folderReadAheadIsTakenByTheRun_data();
     void folderReadAheadIsTakenByTheRun();
     void folderFilesUseWhatTheRunRead_data();
@@ -469,18 +468,17 @@ void TestFiles::folderFilesAnswerAsPathTexts()
     } else {
         QCOMPARE(contents(), before);
     }
-    // Handed to the folder's thread, a write ends the same way; the second one finds the name
-    // taken by the first.
+    // Claimed here and written on a worker thread, a write ends the same way; the name counts as
+    // taken from the claim on.
     QFile::remove(p.host(QStringLiteral("c/batch/neu.set")));
     const QStringList beforeLater = contents();
     Fs::FolderFiles later(folder);
-    QList<Fs::Created> ended;
-    later.writeLater(name, "neu2");
-    later.collectWritten([&ended](std::optional<Fs::Created> c) {
-        QVERIFY(c);
-        ended << *c;
-    }, true);
-    QCOMPARE(ended, QList<Fs::Created>{expected});
+    const Fs::FolderFiles::Claim claim = later.claim(name);
+    if (created)
+        QVERIFY(later.exists(name));
+    const Fs::Created ended =
+        Background::run([&later, &claim] { return std::as_const(later).writeClaimed(claim, "neu2"); }).take();
+    QCOMPARE(ended, expected);
     if (created)
         QCOMPARE(p.read(QStringLiteral("c/batch/") + name), QByteArray("neu2"));
     else
@@ -523,47 +521,6 @@ void TestFiles::folderFilesUseWhatTheRunRead()
     QCOMPARE(files.exists(QStringLiteral("NEU.SET")), seen);
 }
 
-void TestFiles::writesLaterEndInOrderWhenALaterOneIsDoneFirst()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("elsewhere a run writes its files itself, one after another");
-#else
-    TestPrefix p;
-    p.mkdir(QStringLiteral("c/batch"));
-    // The first write is held in the file layer until the test lets it go; the others end.
-    std::atomic<bool> go{false};
-    Fs::setFaultForTests([&go](Fs::Op, const QString &path) {
-        while (path.endsWith(QLatin1String("f0.set")) && !go)
-            QThread::msleep(1);
-        return false;
-    });
-    QList<Fs::Created> ended;
-    const auto collect = [&ended](std::optional<Fs::Created> c) {
-        QVERIFY(c);
-        ended << *c;
-    };
-    {
-        Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
-        struct Release {
-            std::atomic<bool> &go;
-            ~Release() { go = true; }
-        } release{go};
-        // As many as are ever in flight: handing over never waits for the held thread.
-        constexpr int count = Fs::FolderFiles::maxInFlight;
-        for (int i = 0; i < count; ++i)
-            files.writeLater(QStringLiteral("f%1.set").arg(i), "x");
-        QTRY_VERIFY(QFile::exists(p.host(QStringLiteral("c/batch/f%1.set").arg(count - 1))));
-        files.collectWritten(collect, false);
-        QCOMPARE(ended, QList<Fs::Created>());
-        go = true;
-        files.collectWritten(collect, true);
-        QCOMPARE(ended, QList<Fs::Created>(count, Fs::Created::Written));
-    }
-    Fs::setFaultForTests({});
-    QCOMPARE(p.read(QStringLiteral("c/batch/f0.set")), QByteArray("x"));
-#endif
-}
-
 void TestFiles::folderReadAheadIsTakenByTheRun_data()
 {
     // Between the read ahead and the folder's files: nothing, a file written through the run's
@@ -601,52 +558,6 @@ void TestFiles::folderReadAheadIsTakenByTheRun()
     QVERIFY(files.exists(QStringLiteral("BEHIND.SET")));
 #endif
     QCOMPARE(files.exists(QStringLiteral("OWN.SET")), between == QLatin1String("write"));
-}
-
-void TestFiles::writesLaterEndInOrder()
-{
-    TestPrefix p;
-    p.mkdir(QStringLiteral("c/batch/f4.set"));
-    Fs::setFaultForTests(
-        [](Fs::Op op, const QString &path) { return op == Fs::Op::Write && path.endsWith("f2.set"); });
-    QList<Fs::Created> ended;
-    {
-        Fs::FolderFiles files(QStringLiteral("c:\\batch\\"));
-        // f2 is refused by the hook, f4's name is taken by a folder, and f7's name is too long
-        // for the disk.
-        const QString tooLong = QString(300, QLatin1Char('f')) + QStringLiteral(".set");
-        for (int i = 0; i < 300; ++i) {
-            const QString name = i == 7 ? tooLong : QStringLiteral("f%1.set").arg(i);
-            files.writeLater(name, name.toLatin1());
-            if (i % 100 == 99)
-                files.collectWritten([&ended](std::optional<Fs::Created> c) {
-        QVERIFY(c);
-        ended << *c;
-    }, false);
-        }
-        // A name handed over counts as there before it is written, in any letter case.
-        QVERIFY(files.exists(QStringLiteral("F299.SET")));
-        files.collectWritten([&ended](std::optional<Fs::Created> c) {
-        QVERIFY(c);
-        ended << *c;
-    }, true);
-        // A write that failed leaves no trace of its name.
-        QVERIFY(!files.exists(QStringLiteral("f2.set")));
-        QVERIFY(!files.exists(tooLong));
-        Fs::setFaultForTests({});
-        QCOMPARE(files.write(QStringLiteral("F2.SET"), "again"), Fs::Created::Written);
-    }
-    QList<Fs::Created> expected(300, Fs::Created::Written);
-    expected[2] = expected[7] = Fs::Created::Failed;
-    expected[4] = Fs::Created::Exists;
-    QCOMPARE(ended, expected);
-    QCOMPARE(p.read(QStringLiteral("c/batch/f0.set")), QByteArray("f0.set"));
-    QCOMPARE(p.read(QStringLiteral("c/batch/f299.set")), QByteArray("f299.set"));
-    QCOMPARE(p.read(QStringLiteral("c/batch/F2.SET")), QByteArray("again"));
-#ifndef Q_OS_WIN
-    // Where letter case tells names apart, the refused write left no file of its spelling.
-    QVERIFY(!QFile::exists(p.host(QStringLiteral("c/batch/f2.set"))));
-#endif
 }
 
 void TestFiles::nameIndexFindsNamesIgnoringCase_data()

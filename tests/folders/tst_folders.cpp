@@ -197,7 +197,7 @@ void TestFolders::okStoresWhatTheNextStartReads()
                           again.state.programPath}),
              expected);
     // A save run writes into the batch folder itself.
-    f.ui.saveJobsButton->click();
+    f.save();
     QVERIFY(f.p.exists(f.p.hostRelative(expected[0]) + QStringLiteral("a.set")));
     QVERIFY(f.p.exists(f.p.hostRelative(expected[0]) + QStringLiteral("batch.que")));
 }
@@ -356,7 +356,7 @@ void TestFolders::escClosesTheDialog()
     MainFixture f;
     MainWindow &w = f.start();
     w.showFolderDialog();
-    QTest::keyRelease(w.folderDialog->modelsEdit, Qt::Key_Escape);
+    QTest::keyClick(w.folderDialog->modelsEdit, Qt::Key_Escape);
     QVERIFY(!w.folderDialog);
 }
 

@@ -65,7 +65,7 @@ void TestInfo::oneDialogClosedByEscOrOk()
     InfoDialog *first = w.infoDialog;
     f.ui.aboutAction->trigger();
     QCOMPARE(w.infoDialog.data(), first);
-    QTest::keyRelease(first->infoText, Qt::Key_Escape);
+    QTest::keyClick(first->infoText, Qt::Key_Escape);
     QTRY_VERIFY(!w.infoDialog);
     f.ui.aboutAction->trigger();
     QVERIFY(w.infoDialog);

@@ -2,17 +2,20 @@
 
 #include "files/FileSystem.h"
 #include "files/FolderFiles.h"
-#include "widgets/EventInputProbe.h"
+#include "batch/SetFileWriter.h"
 #include "widgets/LinePane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 
-// Cancelling a save run through the real window: a key or click that comes while set files are
-// written stops the run at once, on a fast disk as on a slow share, and is used up by it.
+// Cancelling a save run through the real window: the run works on another thread, and a key or
+// click that comes while set files are written stops it at once, on a fast disk as on a slow
+// share, and is used up by it.
 class TestCancel : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,8 @@ private slots:
     void runStopsPromptly();
     void cancellingInputIsUsedUp_data();
     void cancellingInputIsUsedUp();
+    void heldShortcutStartsOneRun_data();
+    void heldShortcutStartsOneRun();
 };
 
 namespace
@@ -103,13 +108,12 @@ void TestCancel::runStopsPromptly()
     QFETCH(int, models);
     MainFixture f;
     MainWindow &w = startShown(f, models);
-    EventInputProbe probe;
-    InputProbe::setInstance(&probe);
     auto *button = w.findChild<QPushButton *>(QStringLiteral("Command5"));
     QVERIFY(button);
 
     // The input comes while the third set file is written; each write of a slow share takes
-    // fileMs. The hook runs on the writing threads.
+    // fileMs. The hook runs on the writing threads. The time is taken until the window shows
+    // that the run has ended.
     QElapsedTimer clock;
     clock.start();
     std::atomic<int> writes = 0;
@@ -124,7 +128,9 @@ void TestCancel::runStopsPromptly()
         }
         return false;
     });
+    QSignalSpy ended(&w, &MainWindow::saveEnded);
     button->click();
+    QVERIFY(ended.wait(60000));
     const qint64 stoppedAt = clock.elapsed();
     Fs::setFaultForTests(nullptr);
     postRelease(button, input);
@@ -140,7 +146,7 @@ void TestCancel::runStopsPromptly()
     // On a share that takes a while per file, the input is seen before another file is started:
     // what is written is the third file and those already in work.
     if (fileMs > 0)
-        QVERIFY2(written.size() <= 2 + Fs::FolderFiles::maxInFlight, qPrintable(written.join(QLatin1Char(' '))));
+        QVERIFY2(written.size() <= 2 + SetFileWriter::maxInWork, qPrintable(written.join(QLatin1Char(' '))));
     QCOMPARE(writes.load(), int(written.size()));
     // The pane names what was written and not queued; the queue is untouched.
     QCOMPARE(w.findChild<LinePane *>(QStringLiteral("RichTextBox1"))->text(), queueLines(written));
@@ -169,8 +175,6 @@ void TestCancel::cancellingInputIsUsedUp()
     QFETCH(QString, input);
     MainFixture f;
     MainWindow &w = startShown(f, 10);
-    EventInputProbe probe;
-    InputProbe::setInstance(&probe);
     auto *target = w.findChild<QWidget *>(control);
     QVERIFY(target);
     target->setFocus();
@@ -181,13 +185,16 @@ void TestCancel::cancellingInputIsUsedUp()
     const QStringList selected = f.selectedModels();
     QCOMPARE(selected.size(), 10);
 
+    // The second set file takes a while, and the input comes meanwhile.
     std::atomic<int> writes = 0;
     Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
-        if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set")) && ++writes == 2)
+        if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set")) && ++writes == 2) {
             postPress(target, input);
+            QThread::msleep(150);
+        }
         return false;
     });
-    w.findChild<QPushButton *>(QStringLiteral("Command5"))->click();
+    f.save();
     Fs::setFaultForTests(nullptr);
     const QStringList written = setFiles(f);
     // The rest of the press comes after the run has ended.
@@ -204,6 +211,51 @@ void TestCancel::cancellingInputIsUsedUp()
     // The pane still lists the written, unqueued set files.
     QCOMPARE(w.findChild<LinePane *>(QStringLiteral("RichTextBox1"))->text(), queueLines(written));
     QVERIFY(w.isVisible());
+}
+
+void TestCancel::heldShortcutStartsOneRun_data()
+{
+    QTest::addColumn<int>("models");
+    QTest::addColumn<int>("fileMs"); // how long each set file takes
+    QTest::newRow("4 models, the run ends before the key repeats") << 4 << 0;
+    QTest::newRow("4 models, the key repeats while the run works") << 4 << 100;
+    QTest::newRow("300 models") << 300 << 0;
+}
+
+void TestCancel::heldShortcutStartsOneRun()
+{
+    QFETCH(int, models);
+    QFETCH(int, fileMs);
+    MainFixture f;
+    MainWindow &w = startShown(f, models);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Fs::setFaultForTests([fileMs](Fs::Op op, const QString &) {
+        if (op == Fs::Op::Write)
+            QThread::msleep(fileMs);
+        return false;
+    });
+    QSignalSpy ended(&w, &MainWindow::saveEnded);
+    // Alt+S held down: the window system repeats the S, with no release between, for a while
+    // after the run has started (and perhaps ended); through the window, as shortcuts are found.
+    QWindow *window = w.windowHandle();
+    QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyPress(window, Qt::Key_S, Qt::AltModifier);
+    for (int i = 0; i < 15; ++i) {
+        QTest::qWait(40);
+        QTest::keyPress(window, Qt::Key_S, Qt::AltModifier);
+    }
+    QTest::keyRelease(window, Qt::Key_S, Qt::AltModifier);
+    QTest::keyRelease(window, Qt::Key_Alt, Qt::NoModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() && !w.saving(), 60000);
+    QTest::qWait(300);
+    Fs::setFaultForTests(nullptr);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(f.shownTexts().isEmpty());
+    // Every model queued once, after the job that waited.
+    const QList<QByteArray> lines = f.p.read(QStringLiteral("c/topas/batch/batch.que")).split('\n');
+    QCOMPARE(lines.size(), models + 2);
+    QCOMPARE(setFiles(f).size(), models);
 }
 
 QTEST_MAIN(TestCancel)

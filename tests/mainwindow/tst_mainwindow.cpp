@@ -1,7 +1,6 @@
-#include "StartedWritesProbe.h"
+#include "StopAtWrite.h"
 #include "MainFixture.h"
 
-#include "widgets/EventInputProbe.h"
 #include "files/FileSystem.h"
 
 #include <atomic>
@@ -51,6 +50,15 @@ void clickEntry(FileListBox *list, int row, Qt::MouseButton button = Qt::LeftBut
     QTest::mouseClick(list->viewport(), button, mods, r.center());
 }
 
+} // namespace
+
+namespace
+{
+// A key "7" as the window system posts it: pressed, or let go.
+void postKey(QWidget *target, QEvent::Type type)
+{
+    QCoreApplication::postEvent(target, new QKeyEvent(type, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")));
+}
 } // namespace
 
 class TestMainWindow : public QObject
@@ -159,7 +167,7 @@ void TestMainWindow::saveRunWorkedExampleThroughWindow()
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\alt.SET\r\n");
     MainWindow &w = f.start();
     QCOMPARE(f.selectedModels(), QStringList{"Stuhl_A.MDL"});
-    f.ui.saveJobsButton->click();
+    f.save();
     QCOMPARE(
         f.p.read(QStringLiteral("c/topas/batch/stuhl_a.set")),
         QByteArray(
@@ -188,24 +196,30 @@ void TestMainWindow::saveRunCancelledAtFourthOfTen()
         f.model(QStringLiteral("m%1.mdl").arg(i), 0);
     MainWindow &w = f.start();
     QCOMPARE(f.selectedModels().size(), 10);
-    // The press comes once the three set files handed over before it are in work.
-    StartedWritesProbe probe(4);
-    InputProbe::setInstance(&probe);
-    f.ui.saveJobsButton->click();
-    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files),
-             QStringList({"m0.set", "m1.set", "m2.set"}));
+    // A key is pressed while the third set file is written, which takes a while.
+    StopAtWrite at(3, [&] { postKey(f.ui.daysEdit, QEvent::KeyPress); }, 300);
+    f.save();
+    postKey(f.ui.daysEdit, QEvent::KeyRelease);
+    const QStringList written = QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files);
+    // The file in work is finished, and so is the other writer's if it had one; no more.
+    QVERIFY2(written.size() == 3 || written.size() == 4, qPrintable(written.join(' ')));
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
-    QCOMPARE(w.status(),
-             QStringLiteral("Abgebrochen...12:00 Uhr - 3 Set-Datei(en) geschrieben, nicht in batch.que "
-                            "eingetragen"));
+    QCOMPARE(w.status(), QStringLiteral("Abgebrochen...12:00 Uhr - %1 Set-Datei(en) geschrieben, nicht in batch.que "
+                                        "eingetragen")
+                             .arg(written.size()));
     QCOMPARE(f.ui.previewButton->text(), QStringLiteral("Vorschau"));
     QVERIFY(f.ui.batchPane->isVisibleTo(&w));
     // The pane lists what was written and not queued.
-    QCOMPARE(f.ui.batchPane->text(), QStringLiteral("c:\\topas\\batch\\m0.SET\r\nc:\\topas\\batch\\m1.SET\r\n"
-                                                 "c:\\topas\\batch\\m2.SET\r\n"));
+    QString unqueued;
+    for (const QString &s : written)
+        unqueued += QStringLiteral("c:\\topas\\batch\\") + s.chopped(4) + QStringLiteral(".SET\r\n");
+    QCOMPARE(f.ui.batchPane->text(), unqueued);
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
     QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("10 von Heute"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    // The key that cancelled typed nothing.
+    QTest::qWait(20);
+    QCOMPARE(f.ui.daysEdit->text(), QStringLiteral("3"));
 }
 
 void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
@@ -219,8 +233,6 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     MainWindow &w = f.start();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    EventInputProbe probe;
-    InputProbe::setInstance(&probe);
     PaintLog log(f.ui.previewButton, f.ui.batchPane);
     // A batch folder on a slow share: every set file takes 150 ms; a key is pressed while
     // the second one is written.
@@ -229,16 +241,16 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
         if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set"))) {
             if (++writes == 2)
-                QCoreApplication::postEvent(f.ui.daysEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_7,
-                                                                      Qt::NoModifier, QStringLiteral("7")));
+                postKey(f.ui.daysEdit, QEvent::KeyPress);
             QTest::qSleep(150);
         }
         return false;
     });
-    f.ui.saveJobsButton->click();
+    f.save();
     Fs::setFaultForTests(nullptr);
-    // The press is seen once the file the run writes itself has ended; the worker's file in work
-    // ends too, nothing more is started, and the pane names exactly what was written.
+    postKey(f.ui.daysEdit, QEvent::KeyRelease);
+    // The files in work end (one a side), nothing more is started, and the pane names exactly
+    // what was written.
     const QStringList written = QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files);
     QVERIFY2(written.size() <= 3 && !written.contains(QStringLiteral("m4.set")), qPrintable(written.join(' ')));
     QString unqueued;
@@ -268,20 +280,28 @@ void TestMainWindow::doubleClickOnSaveRunsOnce()
     MainWindow &w = f.start();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    EventInputProbe probe;
-    InputProbe::setInstance(&probe);
     QPushButton *button = f.ui.saveJobsButton;
     const QPoint at = button->rect().center();
     const auto post = [&](QEvent::Type type, Qt::MouseButtons buttons) {
         QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
                                                             buttons, Qt::NoModifier));
     };
-    // The second click of a double-click still waits when the first click has started the run:
-    // it cancels the run and starts no other.
+    // The second click of a double-click comes while the first click's run writes (a slow
+    // share): it cancels the run and starts no other.
+    Fs::setFaultForTests([](Fs::Op op, const QString &) {
+        if (op == Fs::Op::Write)
+            QThread::msleep(100);
+        return false;
+    });
+    QSignalSpy ended(&w, &MainWindow::saveEnded);
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
+    QVERIFY(w.saving());
     post(QEvent::MouseButtonDblClick, Qt::LeftButton);
     post(QEvent::MouseButtonRelease, Qt::NoButton);
-    QTest::mouseClick(button, Qt::LeftButton, {}, at);
-    QCoreApplication::processEvents();
+    QVERIFY(ended.wait(10000));
+    Fs::setFaultForTests({});
+    QTest::qWait(20);
+    QCOMPARE(ended.size(), 1);
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
     // The run is over before the second click arrives: still one run.
@@ -289,11 +309,16 @@ void TestMainWindow::doubleClickOnSaveRunsOnce()
         QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(button, &event);
     };
+    QFile::remove(f.p.host(QStringLiteral("c/topas/batch/m0.set")));
+    QFile::remove(f.p.host(QStringLiteral("c/topas/batch/m1.set")));
+    QFile::remove(f.p.host(QStringLiteral("c/topas/batch/m2.set")));
     send(QEvent::MouseButtonPress, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
+    QVERIFY(ended.wait(10000));
     send(QEvent::MouseButtonDblClick, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
-    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    QVERIFY(!w.saving());
     QCOMPARE(
         f.p.read(QStringLiteral("c/topas/batch/batch.que")),
         QByteArray("c:\\topas\\batch\\m0.SET\r\nc:\\topas\\batch\\m1.SET\r\nc:\\topas\\batch\\m2.SET\r\n"));
@@ -305,7 +330,7 @@ void TestMainWindow::saveRunWithoutSelectionCreatesEmptyQueue()
     f.model(QStringLiteral("old.mdl"), 3);
     f.start();
     QVERIFY(f.selectedModels().isEmpty());
-    f.ui.saveJobsButton->click();
+    f.save();
     QVERIFY(f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray());
     QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("+ 0"));
@@ -319,7 +344,7 @@ void TestMainWindow::saveRunWithMissingBatchFolderSaysSo()
               "c:\\nirgends\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\n");
     MainWindow &w = f.start();
     QCOMPARE(w.state.batchFolder, QStringLiteral("c:\\nirgends\\batch\\"));
-    f.ui.saveJobsButton->click();
+    f.save();
     QCOMPARE(w.status(), QStringLiteral("Batch-Ordner nicht gefunden: c:\\nirgends\\batch\\"));
     QCOMPARE(f.ui.batchPane->text(), QStringLiteral("c:\\nirgends\\batch\\a.SET\r\n"));
     QCOMPARE(f.ui.batchCountLabel->text(), QStringLiteral("+ 1"));
@@ -341,7 +366,7 @@ void TestMainWindow::saveRunReportsFailedAndSkippedModels()
         return op == Fs::Op::Write && path.endsWith(QLatin1String("\\b.set"));
     });
     MainWindow &w = f.start();
-    f.ui.saveJobsButton->click();
+    f.save();
     Fs::setFaultForTests({});
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\topas\\batch\\a.SET\r\n"));
     QVERIFY2(w.status().contains(QStringLiteral("1 Set-Datei(en) nicht geschrieben")),
@@ -358,7 +383,7 @@ void TestMainWindow::saveRunKeepsUnreadableQueue()
     MainWindow &w = f.start();
     Fs::setFaultForTests(
         [](Fs::Op op, const QString &path) { return op == Fs::Op::Read && path.endsWith("batch.que"); });
-    f.ui.saveJobsButton->click();
+    f.save();
     Fs::setFaultForTests({});
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\waiting.SET\r\n"));
     QVERIFY(w.status().contains(QStringLiteral("batch.que ist nicht lesbar")));

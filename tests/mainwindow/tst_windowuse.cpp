@@ -1,5 +1,7 @@
 #include "MainFixture.h"
 
+#include "batch/QueueAppend.h"
+#include "batch/QueueText.h"
 #include "batch/SaveRun.h"
 #include "files/Inbox.h"
 #include "details/DetailsWindow.h"
@@ -224,7 +226,7 @@ void TestWindowUse::whileTopasWorksTheWindowUsesTheInbox()
     MainWindow &w = f.start();
     w.show();
     QCOMPARE(f.selectedModels().size(), 2); // today's, chosen at start
-    f.ui.saveJobsButton->click();
+    f.save();
     QCOMPARE(w.status(), QStringLiteral("Topas arbeitet: 2 Aufträge warten im Eingang und werden übernommen, sobald "
                                         "Topas beendet ist"));
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), old);
@@ -247,7 +249,7 @@ void TestWindowUse::whileTopasWorksTheWindowUsesTheInbox()
     f.model(QStringLiteral("c.mdl"), 0);
     w.refreshModelList();
     w.selectModels({2});
-    f.ui.saveJobsButton->click();
+    f.save();
     QCOMPARE(Fs::inboxState(QStringLiteral("c:\\topas\\batch\\")).lines, 1);
     f.topasRuns = false;
     RecordingLauncher launcher;
@@ -312,7 +314,7 @@ void TestWindowUse::machinesAreSetUpInTheirDialog()
         f.model(QLatin1String(m), 0);
     w.refreshModelList();
     w.selectModels({0, 1, 2});
-    f.ui.saveJobsButton->click();
+    f.save();
     QCOMPARE(Fs::inboxState(QStringLiteral("c:\\r1\\batch\\")).lines, 2);
     QVERIFY2(w.status().contains(QStringLiteral("Rechner r1: 2 Aufträge warten im Eingang")), qPrintable(w.status()));
     QVERIFY2(w.status().contains(QStringLiteral("Rechner r2: Batch-Ordner nicht gefunden: c:\\r2\\batch\\")),
@@ -520,7 +522,7 @@ void TestWindowUse::skipMessageIsReadableInFull()
         f.model(d, 0);
     MainWindow &w = f.start();
     w.show();
-    f.ui.saveJobsButton->click();
+    f.save();
     const QString said = w.status();
     for (const QString &d : unsafe)
         QVERIFY2(said.contains(d), qPrintable(said));

@@ -281,7 +281,7 @@ void TestOptions::escClosesWithoutSaving()
     MainFixture f;
     MainWindow &w = f.start();
     f.ui.renderOptionsButton->click();
-    QTest::keyRelease(w.renderOptionsDialog->aspectRatioBox, Qt::Key_Escape);
+    QTest::keyClick(w.renderOptionsDialog->aspectRatioBox, Qt::Key_Escape);
     QVERIFY(!w.renderOptionsDialog);
     QVERIFY(!f.p.exists(QStringLiteral("c/prog/batch_optionen.ini")));
 }

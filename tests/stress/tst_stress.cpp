@@ -112,7 +112,7 @@ void TestStress::writersTogetherLoseAndDoubleNothing()
             writers.emplace_back(s.startWriter());
         // The window's save run of every model, while the command line writes.
         selectAll->trigger();
-        s.f.ui.saveJobsButton->click();
+        s.f.save();
         QCOMPARE(s.f.ui.batchCountLabel->text(), QStringLiteral("+ %1").arg(modelCount));
         expected += modelCount;
         // The pane's save: the queue opened in the set pane, a line added at its end, saved;
@@ -346,7 +346,7 @@ void TestStress::renderMachinesTakeEveryJobOnce()
         startBurst(m, 5 + int(random.bounded(20)));
     // The window saves every model meanwhile.
     w.findChild<QAction *>(QStringLiteral("mnuAuswahlEin"))->trigger();
-    s.f.ui.saveJobsButton->click();
+    s.f.save();
     qint64 jobs = s.f.ui.batchCountLabel->text().mid(2).toLongLong();
     QCOMPARE(jobs, qint64(models));
     QElapsedTimer clock;

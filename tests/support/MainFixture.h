@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -67,6 +68,16 @@ public:
     }
 
     QDateTime now() const { return clock.now(); }
+
+    // Presses "Batch-Aufträge speichern" and waits until its run has ended and the window shows
+    // what became of it: the run works on another thread.
+    void save()
+    {
+        QSignalSpy ended(w.get(), &MainWindow::saveEnded);
+        ui.saveJobsButton->click();
+        if (w->saving() && !ended.wait(120000))
+            qFatal("the save run did not end");
+    }
 
     QStringList selectedModels() const
     {

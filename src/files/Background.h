@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QMetaObject>
+#include <QObject>
+
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -9,19 +13,42 @@
 
 // The program's one way to run work on another thread; nothing else starts a thread.
 //
-// What runs where: the windows, the drive map, the settings and every object of a run live on
-// the thread that made them (the window's, or the command line's main thread) and are used
-// there alone. Work handed to run() gets all it needs by value, or as something only it uses
+// What runs where: the windows, the settings and the objects that make up a run live on the
+// thread that made them and are used there alone. A save run is one such object: the window
+// hands it everything by value and it works on a worker thread from start to end, reading its
+// folders there; the window's thread only shows the progress and the result it is handed
+// back (runThen). Work handed to run() gets all it needs by value, or as something only it uses
 // until its task has been taken (bytes to write, a host path, a folder the caller keeps open),
 // touches nothing else of the program, and hands back one value. The thread that started a
 // task takes its result; a task is waited for before it is dropped, so nothing it uses can go
-// away under it. The file layer's test hook is the one exception: it is called on the thread
-// that does the access, and a hook that keeps state must guard it.
+// away under it. A run is stopped through a Stop it is given, which it asks between files and
+// between blocks of a folder's names. The file layer's test hook is the one exception to "used
+// by its own thread alone": it is called on the thread that does the access, and a hook that
+// keeps state must guard it.
 namespace Background
 {
 
 // Hands `work` to one of the program's worker threads.
 void post(std::function<void()> work);
+
+// A request to stop a run: made once on any thread (or in a signal handler, since the flag is
+// lock-free), asked by the run's threads.
+class Stop
+{
+public:
+    void request() noexcept { m_requested.store(true, std::memory_order_relaxed); }
+    bool requested() const noexcept { return m_requested.load(std::memory_order_relaxed); }
+
+private:
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    std::atomic<bool> m_requested{false};
+};
+
+// Whether `stop` (which may be absent) has been requested.
+inline bool stopped(const Stop *stop)
+{
+    return stop && stop->requested();
+}
 
 template <class T> class Task
 {
@@ -46,15 +73,6 @@ public:
             return true;
         const std::lock_guard lock(m_state->mutex);
         return m_state->value.has_value();
-    }
-    // Waits at most `ms` milliseconds; true when the work has ended.
-    bool waitFor(int ms) const
-    {
-        if (!m_state)
-            return true;
-        std::unique_lock lock(m_state->mutex);
-        return m_state->ended.wait_for(lock, std::chrono::milliseconds(ms),
-                                       [this] { return m_state->value.has_value(); });
     }
     void wait() const
     {
@@ -98,6 +116,22 @@ private:
 template <class F> auto run(F &&work) -> Task<std::invoke_result_t<F &>>
 {
     return Task<std::invoke_result_t<F &>>::start(std::forward<F>(work));
+}
+
+// Starts `work` on a worker thread and hands its result to `done`, called on `context`'s
+// thread by its event loop; not at all when `context` is gone by then. The task says whether
+// the work has ended; whoever keeps `context` alive keeps the task and waits for it (as a
+// task's end always does) before `context` goes, so that the hand-over never meets a dead
+// object: it is posted before the task counts as ended.
+template <class F, class Done> Task<bool> runThen(QObject *context, F &&work, Done &&done)
+{
+    using Result = std::invoke_result_t<F &>;
+    return Task<bool>::start([context, work = std::forward<F>(work), done = std::forward<Done>(done)]() mutable {
+        auto result = std::make_shared<Result>(work());
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), result]() mutable { done(std::move(*result)); }, Qt::QueuedConnection);
+        return true;
+    });
 }
 
 } // namespace Background

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "files/Background.h"
+#include "files/FileSystem.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+// Stops a run when its n-th set file is begun (counted through the file layer's fault hook,
+// which it holds while it lives, on whichever thread writes): the file in work is finished, and
+// so may be the one the other side has in work; nothing begun later is written. `onStop` runs
+// on the writing thread instead of the plain request, for a stop that comes by another way (a
+// key posted to the window); then the writer waits `holdMs` there, as a slow share would, so
+// that the stop is seen before it goes on.
+class StopAtWrite
+{
+public:
+    explicit StopAtWrite(int n, std::function<void()> onStop = {}, int holdMs = 0)
+        : m_n(n), m_onStop(std::move(onStop)), m_holdMs(holdMs)
+    {
+        Fs::setFaultForTests([this](Fs::Op op, const QString &path) {
+            if (op != Fs::Op::Write || !path.endsWith(QLatin1String(".set")))
+                return false;
+            if (++m_begun == m_n) {
+                if (m_onStop)
+                    m_onStop();
+                else
+                    stop.request();
+                QThread::msleep(m_holdMs);
+            }
+            return false;
+        });
+    }
+    ~StopAtWrite() { Fs::setFaultForTests(nullptr); }
+    StopAtWrite(const StopAtWrite &) = delete;
+    StopAtWrite &operator=(const StopAtWrite &) = delete;
+
+    int begun() const { return m_begun; }
+    Background::Stop stop;
+
+private:
+    int m_n;
+    std::function<void()> m_onStop;
+    int m_holdMs;
+    std::atomic<int> m_begun = 0;
+};
