@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace
 {
 
@@ -67,17 +69,6 @@ void InputGate::closeOnEscape(QWidget *window, std::function<void()> close)
     connect(window, &QObject::destroyed, this, [this, window] { m_escapeClosers.remove(window); });
 }
 
-bool InputGate::seen(const QEvent *event, quint64 timestamp)
-{
-    // An event a child ignores goes on to its parents, past this filter again.
-    if (event == m_lastEvent && event->type() == m_lastType && timestamp == m_lastTimestamp)
-        return true;
-    m_lastEvent = event;
-    m_lastType = event->type();
-    m_lastTimestamp = timestamp;
-    return false;
-}
-
 bool InputGate::keyEvent(QWidget *receiver, QKeyEvent *event)
 {
     const int key = event->key();
@@ -87,54 +78,63 @@ bool InputGate::keyEvent(QWidget *receiver, QKeyEvent *event)
 
     // The key's state as it was before this event: held since a press a moment ago, or let go by
     // a release that came with this very time stamp (a real X server's repeat). Events made by
-    // a program (tests) may carry no time stamp at all.
+    // a program (tests) may carry no time stamp at all: for them only the window system's own
+    // mark of a repeat counts.
     const auto held = [&]() -> const Held * {
-        if (auto it = m_keys.constFind(key); it != m_keys.constEnd() &&
-                                             (at == 0 || at - it->pressedAt < repeatGapMs || event->isAutoRepeat()))
+        if (auto it = m_keys.constFind(key);
+            it != m_keys.constEnd() && (event->isAutoRepeat() || (at != 0 && at - it->pressedAt < repeatGapMs)))
             return &*it;
         if (auto it = m_released.constFind(key); it != m_released.constEnd() && at != 0 && it->at == at)
             return &it->key;
         return nullptr;
     };
 
-    if (type == QEvent::ShortcutOverride) {
-        // Asked before the press itself: a shortcut that must not fire is taken as an ordinary
-        // key, which the press then swallows.
-        const Held *h = held();
-        const bool swallow = running() || (h && (h->used || h->window != window || key == Qt::Key_Escape));
-        if (swallow)
-            event->accept();
-        return swallow;
-    }
-
-    if (type == QEvent::KeyPress) {
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+        // A key that may be a shortcut is first offered as ShortcutOverride, and its press
+        // follows only when it is not taken as one: the override counts as the press, and the
+        // press that follows it is the same one.
+        const bool afterOverride = std::exchange(m_overrideKey, 0) == key;
+        if (type == QEvent::KeyPress && afterOverride) {
+            auto same = m_keys.find(key);
+            if (same != m_keys.end() && same->pressedAt == at)
+                return same->swallowPress;
+        }
         const Held *h = held();
         // A repeat whose press went elsewhere (to another program) does nothing here.
         const Held elsewhere{window, at, true};
         if (!h && event->isAutoRepeat())
             h = &elsewhere;
+        Held now;
         if (h) {
             // A repeat: it keeps its press's window.
-            Held again = *h;
-            again.pressedAt = at;
-            m_released.remove(key);
-            m_keys.insert(key, again);
-            return running() || again.used || again.window != window || key == Qt::Key_Escape;
-        }
-        Held fresh{window, at, false};
-        if (running()) {
-            fresh.used = true;
-            if (!m_stopped) {
-                m_stopped = true;
-                m_onInput();
+            now = *h;
+            now.swallowPress = running() || now.used || now.window != window || key == Qt::Key_Escape;
+        } else {
+            now.window = window;
+            if (running()) {
+                now.used = true;
+                if (!m_stopped) {
+                    m_stopped = true;
+                    m_onInput();
+                }
             }
+            // A window that closes on Esc closes on its release; the press does nothing else.
+            now.swallowPress = now.used || (key == Qt::Key_Escape && m_escapeClosers.contains(window));
         }
-        m_keys.insert(key, fresh);
-        // A window that closes on Esc closes on its release; the press does nothing else.
-        return fresh.used || (key == Qt::Key_Escape && m_escapeClosers.contains(window));
+        now.pressedAt = at;
+        if (type == QEvent::ShortcutOverride)
+            m_overrideKey = key;
+        m_released.remove(key);
+        m_keys.insert(key, now);
+        // A shortcut that must not fire is taken as an ordinary key, which the press then
+        // swallows.
+        if (now.swallowPress && type == QEvent::ShortcutOverride)
+            event->accept();
+        return now.swallowPress;
     }
 
     // A release.
+    m_overrideKey = 0;
     const auto it = m_keys.constFind(key);
     if (it == m_keys.constEnd())
         return running();
@@ -198,9 +198,8 @@ bool InputGate::eventFilter(QObject *watched, QEvent *event)
         auto *receiver = qobject_cast<QWidget *>(watched);
         if (!receiver)
             return false;
-        const quint64 at = static_cast<const QInputEvent *>(event)->timestamp();
-        if (seen(event, at))
-            return false;
+        // An event a control ignores goes on to its parents, past this filter again: only one
+        // that was let through does, and taking it twice changes nothing.
         return isKey(type) ? keyEvent(receiver, static_cast<QKeyEvent *>(event)) : mouseEvent(event);
     }
     if (!running())

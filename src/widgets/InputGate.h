@@ -48,6 +48,7 @@ private:
         QPointer<QWidget> window; // where its press went
         quint64 pressedAt = 0;    // the press's time stamp
         bool used = false;        // swallowed until let go
+        bool swallowPress = false;
     };
     struct Released {
         Held key;
@@ -56,8 +57,6 @@ private:
     bool keyEvent(QWidget *receiver, QKeyEvent *event);
     bool mouseEvent(QEvent *event);
     void endRun();
-    // Whether the event was seen already, on its way up from a child to its parents.
-    bool seen(const QEvent *event, quint64 timestamp);
 
     QHash<int, Held> m_keys;
     QHash<int, Released> m_released;
@@ -65,7 +64,6 @@ private:
     std::function<void()> m_onInput;
     bool m_stopped = false;
     QHash<QWidget *, std::function<void()>> m_escapeClosers;
-    const QEvent *m_lastEvent = nullptr;
-    int m_lastType = 0;
-    quint64 m_lastTimestamp = 0;
+    // The key just offered as ShortcutOverride, whose press may follow as the same press.
+    int m_overrideKey = 0;
 };

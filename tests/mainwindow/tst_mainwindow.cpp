@@ -195,9 +195,11 @@ void TestMainWindow::saveRunCancelledAtFourthOfTen()
     for (int i = 0; i < 10; ++i)
         f.model(QStringLiteral("m%1.mdl").arg(i), 0);
     MainWindow &w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(f.selectedModels().size(), 10);
     // A key is pressed while the third set file is written, which takes a while.
-    StopAtWrite at(3, [&] { postKey(f.ui.daysEdit, QEvent::KeyPress); }, 300);
+    StopAtWrite at(3, [&] { postKey(f.ui.daysEdit, QEvent::KeyPress); }, 200);
     f.save();
     postKey(f.ui.daysEdit, QEvent::KeyRelease);
     const QStringList written = QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files);
@@ -235,12 +237,12 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     PaintLog log(f.ui.previewButton, f.ui.batchPane);
     // A batch folder on a slow share: every set file takes 150 ms; a key is pressed while
-    // the second one is written.
+    // the third one is written.
     // Asked on the writing threads.
     std::atomic<int> writes = 0;
     Fs::setFaultForTests([&](Fs::Op op, const QString &path) {
         if (op == Fs::Op::Write && path.endsWith(QLatin1String(".set"))) {
-            if (++writes == 2)
+            if (++writes == 3)
                 postKey(f.ui.daysEdit, QEvent::KeyPress);
             QTest::qSleep(150);
         }
@@ -252,7 +254,7 @@ void TestMainWindow::slowSaveRunShowsProgressAndIsCancelledByAKey()
     // The files in work end (one a side), nothing more is started, and the pane names exactly
     // what was written.
     const QStringList written = QDir(f.p.host(QStringLiteral("c/topas/batch"))).entryList(QDir::Files);
-    QVERIFY2(written.size() <= 3 && !written.contains(QStringLiteral("m4.set")), qPrintable(written.join(' ')));
+    QVERIFY2(written.size() <= 4 && !written.contains(QStringLiteral("m4.set")), qPrintable(written.join(' ')));
     QString unqueued;
     for (const QString &s : written)
         unqueued += QStringLiteral("c:\\topas\\batch\\") + s.chopped(4) + QStringLiteral(".SET\r\n");
@@ -288,18 +290,16 @@ void TestMainWindow::doubleClickOnSaveRunsOnce()
     };
     // The second click of a double-click comes while the first click's run writes (a slow
     // share): it cancels the run and starts no other.
-    Fs::setFaultForTests([](Fs::Op op, const QString &) {
-        if (op == Fs::Op::Write)
-            QThread::msleep(100);
-        return false;
-    });
     QSignalSpy ended(&w, &MainWindow::saveEnded);
-    QTest::mouseClick(button, Qt::LeftButton, {}, at);
-    QVERIFY(w.saving());
-    post(QEvent::MouseButtonDblClick, Qt::LeftButton);
-    post(QEvent::MouseButtonRelease, Qt::NoButton);
-    QVERIFY(ended.wait(10000));
-    Fs::setFaultForTests({});
+    {
+        StopAtWrite at(1, [&] {
+            post(QEvent::MouseButtonDblClick, Qt::LeftButton);
+            post(QEvent::MouseButtonRelease, Qt::NoButton);
+        }, 200);
+        button->click();
+        QVERIFY(w.saving());
+        QVERIFY(ended.wait(10000));
+    }
     QTest::qWait(20);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});

@@ -3,6 +3,7 @@
 #include "files/Background.h"
 #include "files/FileSystem.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
@@ -12,8 +13,8 @@
 // which it holds while it lives, on whichever thread writes): the file in work is finished, and
 // so may be the one the other side has in work; nothing begun later is written. `onStop` runs
 // on the writing thread instead of the plain request, for a stop that comes by another way (a
-// key posted to the window); then the writer waits `holdMs` there, as a slow share would, so
-// that the stop is seen before it goes on.
+// key posted to the window); then every write begun from then on waits until `holdMs` have
+// passed since, as a slow share would, so that the stop is seen before another file is begun.
 class StopAtWrite
 {
 public:
@@ -23,12 +24,21 @@ public:
         Fs::setFaultForTests([this](Fs::Op op, const QString &path) {
             if (op != Fs::Op::Write || !path.endsWith(QLatin1String(".set")))
                 return false;
-            if (++m_begun == m_n) {
+            const int begun = ++m_begun;
+            if (begun == m_n) {
+                m_stoppedAt.start();
+                m_stopped = true;
                 if (m_onStop)
                     m_onStop();
                 else
                     stop.request();
-                QThread::msleep(m_holdMs);
+            }
+            if (begun >= m_n) {
+                while (!m_stopped)
+                    QThread::yieldCurrentThread();
+                const qint64 left = m_holdMs - m_stoppedAt.elapsed();
+                if (left > 0)
+                    QThread::msleep(left);
             }
             return false;
         });
@@ -45,4 +55,6 @@ private:
     std::function<void()> m_onStop;
     int m_holdMs;
     std::atomic<int> m_begun = 0;
+    std::atomic<bool> m_stopped = false;
+    QElapsedTimer m_stoppedAt;
 };
