@@ -44,6 +44,7 @@ InputGate &InputGate::instance()
 InputGate::Run::Run(std::function<void()> onInput)
 {
     InputGate &gate = instance();
+    gate.comeFirst();
     gate.m_onInput = std::move(onInput);
     gate.m_stopped = false;
 }
@@ -51,6 +52,14 @@ InputGate::Run::Run(std::function<void()> onInput)
 InputGate::Run::~Run()
 {
     instance().endRun();
+}
+
+void InputGate::comeFirst()
+{
+    // The filter installed last is asked first: windows made after the gate have filters of
+    // their own (a double-click on a button, F1), which must not see what a run uses up.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 void InputGate::endRun()
@@ -65,6 +74,7 @@ void InputGate::endRun()
 
 void InputGate::closeOnEscape(QWidget *window, std::function<void()> close)
 {
+    comeFirst();
     m_escapeClosers.insert(window, std::move(close));
     connect(window, &QObject::destroyed, this, [this, window] { m_escapeClosers.remove(window); });
 }

@@ -57,6 +57,7 @@ private:
     bool keyEvent(QWidget *receiver, QKeyEvent *event);
     bool mouseEvent(QEvent *event);
     void endRun();
+    void comeFirst();
 
     QHash<int, Held> m_keys;
     QHash<int, Released> m_released;

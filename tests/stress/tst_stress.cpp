@@ -141,7 +141,8 @@ void TestStress::writersTogetherLoseAndDoubleNothing()
         QVERIFY2(paneSaved, qPrintable(w.status()));
         ++expected;
         for (auto &p : writers) {
-            QVERIFY(p->waitForFinished(120000));
+            // The window's run lets events through, and a writer may have been seen to end then.
+            QVERIFY(p->state() == QProcess::NotRunning || p->waitForFinished(120000));
             QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
                      p->readAllStandardError().constData());
             const QStringList queued = QString::fromUtf8(p->readAllStandardOutput())
