@@ -69,7 +69,7 @@ void InputGate::endRun()
     // and a repeat must not start it again.
     for (Held &h : m_keys)
         h.used = true;
-    m_usedButtons = QGuiApplication::mouseButtons();
+    m_usedButtons |= QGuiApplication::mouseButtons();
 }
 
 void InputGate::closeOnEscape(QWidget *window, std::function<void()> close)
@@ -77,6 +77,20 @@ void InputGate::closeOnEscape(QWidget *window, std::function<void()> close)
     comeFirst();
     m_escapeClosers.insert(window, std::move(close));
     connect(window, &QObject::destroyed, this, [this, window] { m_escapeClosers.remove(window); });
+}
+
+bool InputGate::passedOn(QWidget *receiver, const QEvent *event)
+{
+    // An event a control ignores goes on to its parents, past this filter again; the same event
+    // taken twice would be its own repeat.
+    const auto *input = static_cast<const QInputEvent *>(event);
+    const int code = isKey(event->type()) ? static_cast<const QKeyEvent *>(event)->key()
+                                          : int(static_cast<const QMouseEvent *>(event)->button());
+    const bool again = event == m_last.event && event->type() == m_last.type && code == m_last.code &&
+                       input->timestamp() == m_last.timestamp && m_last.receiver &&
+                       receiver->isAncestorOf(m_last.receiver);
+    m_last = {event, event->type(), code, input->timestamp(), receiver};
+    return again;
 }
 
 bool InputGate::keyEvent(QWidget *receiver, QKeyEvent *event)
@@ -208,8 +222,8 @@ bool InputGate::eventFilter(QObject *watched, QEvent *event)
         auto *receiver = qobject_cast<QWidget *>(watched);
         if (!receiver)
             return false;
-        // An event a control ignores goes on to its parents, past this filter again: only one
-        // that was let through does, and taking it twice changes nothing.
+        if (passedOn(receiver, event))
+            return false;
         return isKey(type) ? keyEvent(receiver, static_cast<QKeyEvent *>(event)) : mouseEvent(event);
     }
     if (!running())

@@ -57,6 +57,7 @@ private:
     bool keyEvent(QWidget *receiver, QKeyEvent *event);
     bool mouseEvent(QEvent *event);
     void endRun();
+    bool passedOn(QWidget *receiver, const QEvent *event);
     void comeFirst();
 
     QHash<int, Held> m_keys;
@@ -65,6 +66,14 @@ private:
     std::function<void()> m_onInput;
     bool m_stopped = false;
     QHash<QWidget *, std::function<void()>> m_escapeClosers;
+    // The input event last taken, to know it again on its way up to the parents.
+    struct Last {
+        const QEvent *event = nullptr;
+        int type = 0;
+        int code = 0;
+        quint64 timestamp = 0;
+        QPointer<QWidget> receiver;
+    } m_last;
     // The key just offered as ShortcutOverride, whose press may follow as the same press.
     int m_overrideKey = 0;
 };

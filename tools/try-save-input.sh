@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Tries "Batch-Aufträge speichern" as a user would, in a real X server (Xvfb) under a window
+# manager (openbox) with the X server's own key repeat, and prints one line per case:
+#   - start by Alt+S, a click on the button or Space on the focused button, then cancel by Esc,
+#     Space, Return, a letter, Alt+S, a click on the button or a click on the model list;
+#     on a fast folder and on one where every openat of the program takes 250 ms (strace);
+#     10, 154 and 10 000 models;
+#   - Alt+S held for 1.5 s on 4 and on 10 000 models.
+# A case passes when there was one run only: either cancelled (the queue as it was, the box
+# "Abgebrochen", no set file begun more than 80 ms after the cancelling input) or, where the
+# run ended before the input came, queued once; and the window answers F1 afterwards.
+#   tools/try-save-input.sh [PROGRAM] [SIZES...]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+program=$(realpath "${1:-build-tests/src/zerbalo}"); shift || true
+sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(10 154 10000)
+tools/setup-packages.sh xvfb openbox xdotool strace x11-xserver-utils >/dev/null
+
+work=$(mktemp -d); trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+export DISPLAY=:$(( 500 + RANDOM % 400 )) LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & sleep 1
+openbox >/dev/null 2>&1 & sleep 1
+xset r on; xset r rate 660 25
+
+batch() { echo "$prefix/drive_c/topas/batch"; }
+make_prefix() { # models
+  prefix="$work/p$1"
+  [ -d "$prefix" ] && return
+  tools/make-demo.sh "$prefix" >/dev/null
+  rm -f "$prefix"/drive_c/topas/models/*
+  mkdir -p "$prefix/drive_c/zerbalo"; cp "$program" "$prefix/drive_c/zerbalo/zerbalo"
+  (cd "$prefix/drive_c/topas/models" && for i in $(seq 1 "$1"); do : > "m$i.mdl"; done)
+}
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+start_program() {
+  rm -rf "$(batch)"; mkdir -p "$(batch)"
+  printf 'c:\\waiting.SET\r\n' > "$(batch)/batch.que"
+  WINEPREFIX="$prefix" "$prefix/drive_c/zerbalo/zerbalo" >/dev/null 2>&1 & pid=$!
+  win=$(xdotool search --sync --onlyvisible --name '^Zerbalo$' | head -1)
+  sleep 2
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  # The window's origin: the controls are found by their place in it.
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  ox=$X; oy=$Y
+  base=$(windows)
+}
+stop_program() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+click_at() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
+save_button() { click_at 410 543; }
+model_list() { click_at 110 220; }
+input() { # what
+  case "$1" in
+    alt+s) xdotool key alt+s ;;
+    click) save_button ;;
+    list) model_list ;;
+    space-on-button)
+      # The models folder box is first in the keyboard order, the button last but for Exit.
+      click_at 100 38; xdotool key shift+Tab shift+Tab space ;;
+    *) xdotool key "$1" ;;
+  esac
+}
+sets() { find "$(batch)" -maxdepth 1 -name '*.set' | wc -l; }
+queue_lines() { tr -cd '\n' < "$(batch)/batch.que" | wc -c; }
+answers_f1() {
+  local before; before=$(windows)
+  xdotool key F1; sleep 1
+  local after; after=$(windows)
+  [ "$after" -gt "$before" ] && { xdotool key Escape; sleep 0.3; return 0; }
+  return 1
+}
+
+failed=0
+report() { # verdict text
+  printf '%-4s %s\n' "$1" "$2"; [ "$1" = ok ] || failed=$((failed + 1))
+}
+
+one_case() { # models folder start cancel
+  local models=$1 folder=$2 start=$3 cancel=$4 log="$work/strace.log" sp=
+  make_prefix "$models"; start_program
+  if [ "$folder" = slow ]; then
+    strace -f -qq -ttt -e trace=openat -e inject=openat:delay_exit=250000 -p "$pid" -o "$log" & sp=$!
+    sleep 1
+  fi
+  input "$start"
+  # Into the run: on a slow folder its listings and first files; on a fast one a moment.
+  if [ "$folder" = slow ]; then sleep 2; else sleep 0.05; fi
+  local at; at=$(date +%s.%N)
+  input "$cancel"
+  if [ "$folder" = slow ]; then sleep 3; else sleep 1.5; fi
+  local box=0; [ "$(windows)" -gt "$base" ] && box=1
+  [ -n "$sp" ] && { kill "$sp"; wait "$sp" 2>/dev/null; }
+  local lines; lines=$(queue_lines); local written; written=$(sets)
+  local late=0
+  if [ -n "$sp" ]; then
+    # Set files begun more than 80 ms after the input (50 ms and the X server's delivery).
+    late=$(grep '\.set"' "$log" | grep -v resumed | awk -v t="$at" '$2 > t + 0.08' | wc -l)
+  fi
+  [ "$box" = 1 ] && { xdotool key Return; sleep 0.5; }
+  local f1=yes; answers_f1 || f1=no
+  stop_program
+  local what="$models models, $folder folder, start $start, cancel $cancel: $written set files, queue $lines lines, box $box, late $late, F1 $f1"
+  if [ "$box" = 1 ] && [ "$lines" = 1 ] && [ "$late" = 0 ] && [ "$f1" = yes ]; then
+    report ok "$what (cancelled)"
+  elif [ "$box" = 0 ] && [ "$lines" = $((models + 1)) ] && [ "$written" = "$models" ] && [ "$f1" = yes ]; then
+    report ok "$what (ended before the input)"
+  else
+    report FAIL "$what"
+  fi
+}
+
+held_case() { # models
+  local models=$1
+  make_prefix "$models"; start_program
+  xdotool keydown alt keydown s; sleep 1.5; xdotool keyup s keyup alt
+  sleep 3
+  local box=0; [ "$(windows)" -gt "$base" ] && box=1
+  local lines; lines=$(queue_lines)
+  local f1=yes; answers_f1 || f1=no
+  stop_program
+  local what="$models models, Alt+S held 1.5 s: $(sets) set files, queue $lines lines, box $box, F1 $f1"
+  if [ "$box" = 0 ] && [ "$lines" = $((models + 1)) ] && [ "$f1" = yes ]; then report ok "$what"; else report FAIL "$what"; fi
+}
+
+held_case 4
+held_case 10000
+for models in "${sizes[@]}"; do
+  for folder in fast slow; do
+    for start in alt+s click space-on-button; do
+      for cancel in Escape space Return a alt+s click list; do
+        one_case "$models" "$folder" "$start" "$cancel"
+      done
+    done
+  done
+done
+echo "$failed failed"
+[ "$failed" = 0 ]
