@@ -112,8 +112,9 @@ void TestCancel::runStopsPromptly()
     QVERIFY(button);
 
     // The input comes while the third set file is written; each write of a slow share takes
-    // fileMs. The hook runs on the writing threads. The time is taken until the window shows
-    // that the run has ended.
+    // fileMs, and the third takes at least 100 ms even on a fast disk, so that the input comes
+    // while the run works however busy the machine. The hook runs on the writing threads. The
+    // time is taken until the window shows that the run has ended.
     QElapsedTimer clock;
     clock.start();
     std::atomic<int> writes = 0;
@@ -123,8 +124,10 @@ void TestCancel::runStopsPromptly()
             if (++writes == 3) {
                 pressedAt = clock.elapsed();
                 postPress(button, input);
+                QTest::qSleep(std::max(fileMs, 100));
+            } else {
+                QTest::qSleep(fileMs);
             }
-            QTest::qSleep(fileMs);
         }
         return false;
     });
@@ -139,7 +142,7 @@ void TestCancel::runStopsPromptly()
     QVERIFY(pressedAt >= 0);
     // 50 ms to see the input, one file in work to end; a little more for a busy test machine.
     const qint64 took = stoppedAt - pressedAt;
-    QVERIFY2(took <= 50 + fileMs + 40, qPrintable(QStringLiteral("stopped %1 ms after the input").arg(took)));
+    QVERIFY2(took <= 50 + std::max(fileMs, 100) + 40, qPrintable(QStringLiteral("stopped %1 ms after the input").arg(took)));
     QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
     const QStringList written = setFiles(f);
     QVERIFY(written.size() >= 3);
