@@ -3,12 +3,14 @@
 # manager (openbox) with the X server's own key repeat, and prints one line per case:
 #   - start by Alt+S, a click on the button or Space on the focused button, then cancel by Esc,
 #     Space, Return, a letter, Alt+S, a click on the button or a click on the model list;
-#     on a fast folder and on one where every openat of the program takes 250 ms (strace);
+#     on a fast folder and on a slow share, where every openat in the batch, models and pictures
+#     folders takes 250 ms (strace, on every thread of the program);
 #     10, 154 and 10 000 models;
 #   - Alt+S held for 1.5 s on 4 and on 10 000 models.
-# A case passes when there was one run only: either cancelled (the queue as it was, the box
-# "Abgebrochen", no set file begun more than 80 ms after the cancelling input) or, where the
-# run ended before the input came, queued once; and the window answers F1 afterwards.
+# A case passes when the input found the run at work and cancelled it (the queue as it was,
+# the box "Abgebrochen", no set file begun more than 80 ms after the input), or found it ended
+# and did what it does without a run (a second press of the button a second run, no more);
+# and the window answers F1 afterwards.
 #   tools/try-save-input.sh [PROGRAM] [SIZES...]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -78,16 +80,23 @@ one_case() { # models folder start cancel
   local models=$1 folder=$2 start=$3 cancel=$4 log="$work/strace.log" sp=
   make_prefix "$models"; start_program
   if [ "$folder" = slow ]; then
-    strace -f -qq -ttt -e trace=openat -e inject=openat:delay_exit=250000 -p "$pid" -o "$log" & sp=$!
+    local t="$prefix/drive_c/topas"
+    strace -f -qq -ttt -P "$t/batch" -P "$t/models" -P "$t/pictures" -e trace=openat \
+      -e inject=openat:delay_exit=250000 -p "$pid" -o "$log" & sp=$!
     sleep 1
   fi
   input "$start"
-  # Into the run: on a slow folder its listings and first files; on a fast one a moment.
-  if [ "$folder" = slow ]; then sleep 2; else sleep 0.05; fi
+  # Into the run: on a slow folder its listings and first files; on a fast one a moment (Alt+S
+  # presses the button after its 100 ms animation).
+  if [ "$folder" = slow ]; then sleep 2; elif [ "$start" = alt+s ]; then sleep 0.15; else sleep 0.03; fi
   local at; at=$(date +%s.%N)
   input "$cancel"
-  if [ "$folder" = slow ]; then sleep 3; else sleep 1.5; fi
-  local box=0; [ "$(windows)" -gt "$base" ] && box=1
+  local box=0
+  for _ in $(seq 1 60); do
+    [ "$(windows)" -gt "$base" ] && { box=1; break; }
+    sleep 0.1
+  done
+  sleep 0.5
   [ -n "$sp" ] && { kill "$sp"; wait "$sp" 2>/dev/null; }
   local lines; lines=$(queue_lines); local written; written=$(sets)
   local late=0
@@ -99,9 +108,13 @@ one_case() { # models folder start cancel
   local f1=yes; answers_f1 || f1=no
   stop_program
   local what="$models models, $folder folder, start $start, cancel $cancel: $written set files, queue $lines lines, box $box, late $late, F1 $f1"
+  # A press of the button once the run has ended is a run of its own.
+  local runs=1
+  case "$cancel" in click|alt+s) runs=2 ;; space) [ "$start" = alt+s ] || runs=2 ;; esac
   if [ "$box" = 1 ] && [ "$lines" = 1 ] && [ "$late" = 0 ] && [ "$f1" = yes ]; then
     report ok "$what (cancelled)"
-  elif [ "$box" = 0 ] && [ "$lines" = $((models + 1)) ] && [ "$written" = "$models" ] && [ "$f1" = yes ]; then
+  elif [ "$box" = 0 ] && [ "$lines" = $((runs * models + 1)) ] && [ "$written" = $((runs * models)) ] &&
+       [ "$f1" = yes ]; then
     report ok "$what (ended before the input)"
   else
     report FAIL "$what"

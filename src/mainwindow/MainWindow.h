@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -290,10 +291,16 @@ private:
         InputGate::Run gate{[this] { stop.request(); }};
         WaitCursor wait;
         Background::Task<bool> task;
+        // What comes back from the run's thread.
+        struct Result {
+            QString refused; // why no run was made (a machine that is not set up)
+            Delivery::Spread spread;
+            std::optional<QueueAppend> queueShown; // this machine's queue, as the pane shows it
+        };
     };
     std::unique_ptr<SaveInWork> m_save;
     // The window was asked to close while a run worked: it closes once the run has stopped.
     bool m_closeAfterSave = false;
-    void showSaved(Delivery::Spread &spread, const QString &picturesFolder);
+    void showSaved(SaveInWork::Result &result, const QString &picturesFolder);
     void showSaveCancelled(Delivery::Spread &spread);
 };

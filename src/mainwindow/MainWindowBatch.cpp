@@ -29,14 +29,6 @@ void MainWindow::saveJobs()
     const std::vector<bool> flags = modelList->selectionFlags();
     SaveRun::Input in = SaveStep::input(state, modelList->path(), modelList->entries(),
                                         [flags](int i) { return flags[size_t(i)]; });
-    QString unknown;
-    const QList<Destination> to =
-        Delivery::destinations(m_machineChoice, in.batchFolder, RenderMachines::read().machines, &unknown);
-    if (to.isEmpty()) {
-        setStatus(unknown);
-        return;
-    }
-
     m_save = std::make_unique<SaveInWork>();
     in.stop = &m_save->stop;
     batchPane->clear();
@@ -54,19 +46,40 @@ void MainWindow::saveJobs()
             Qt::QueuedConnection);
     };
     const QString picturesFolder = in.picturesFolder;
+    // Everything the run reads, the machines file and the queue it shows afterwards included,
+    // is read on its thread: the window's thread never waits for a share.
     m_save->task = Background::runThen(
         this,
-        [in = std::move(in), to, programPath = state.programPath, locale = QLocale(), progress] {
-            return Delivery::run(in, to, programPath, locale, progress);
+        [in = std::move(in), choice = m_machineChoice, programPath = state.programPath, locale = QLocale(),
+         progress] {
+            SaveInWork::Result out;
+            const QList<Destination> to =
+                Delivery::destinations(choice, in.batchFolder, RenderMachines::read().machines, &out.refused);
+            if (to.isEmpty())
+                return out;
+            out.spread = Delivery::run(in, to, programPath, locale, progress);
+            const std::vector<Delivery::Part> &parts = out.spread.parts;
+            if (!out.spread.cancelled && parts.size() == 1 && !parts[0].viaInbox) {
+                // This machine's queue alone: the pane shows it, the new lines chosen. The pane
+                // keeps the only copy of what it shows (with a hundred thousand lines, megabytes).
+                Delivery::Part &part = out.spread.parts[0];
+                out.queueShown = QueueAppend::shown(part.to.folderHere, part.run.newLines, part.queued);
+                part.run.newLines = QString();
+            }
+            return out;
         },
-        [this, picturesFolder](Delivery::Spread spread) {
+        [this, picturesFolder](SaveInWork::Result result) {
             m_save.reset();
             if (m_closeAfterSave) {
                 close();
-            } else if (spread.cancelled) {
-                showSaveCancelled(spread);
+            } else if (!result.refused.isEmpty()) {
+                batchPane->setVisible(true);
+                previewButton->setText(QStringLiteral("Vorschau"));
+                setStatus(result.refused);
+            } else if (result.spread.cancelled) {
+                showSaveCancelled(result.spread);
             } else {
-                showSaved(spread, picturesFolder);
+                showSaved(result, picturesFolder);
             }
             emit saveEnded();
         });
@@ -85,8 +98,9 @@ void MainWindow::showSaveCancelled(Delivery::Spread &spread)
         setStatus(status() + QStringLiteral(" - ") + SaveStep::notQueued(r.written));
 }
 
-void MainWindow::showSaved(Delivery::Spread &spread, const QString &picturesFolder)
+void MainWindow::showSaved(SaveInWork::Result &result, const QString &picturesFolder)
 {
+    Delivery::Spread &spread = result.spread;
     WaitCursor wait;
     previewButton->setText(QStringLiteral("Vorschau"));
     int count = 0;
@@ -95,12 +109,9 @@ void MainWindow::showSaved(Delivery::Spread &spread, const QString &picturesFold
     showBatchCount(QStringLiteral("+ ") + QString::number(count));
     batchPane->setVisible(true);
     QStringList problems;
-    if (spread.parts.size() == 1 && !spread.parts[0].viaInbox) {
-        // This machine's queue alone: the pane shows it, the new lines chosen.
-        Delivery::Part &part = spread.parts[0];
-        QueueAppend q = QueueAppend::shown(part.to.folderHere, part.run.newLines, part.queued);
-        // The pane keeps the only copy of what it shows (with a hundred thousand lines, megabytes).
-        part.run.newLines = QString();
+    if (result.queueShown) {
+        const Delivery::Part &part = spread.parts[0];
+        QueueAppend &q = *result.queueShown;
         const qsizetype shownLength = q.text.size();
         batchPane->setText(std::move(q.text));
         batchPane->select(q.newStart, shownLength - q.newStart);
