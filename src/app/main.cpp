@@ -1,6 +1,5 @@
 #include "cli/CommandLine.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/EventInputProbe.h"
 #include "widgets/NoDisplay.h"
 #include "core/Heap.h"
 #include "seams/Launcher.h"
@@ -54,8 +53,6 @@ int main(int argc, char *argv[])
     Prompter::setDefault(&prompter);
     ProcessLauncher launcher;
     Launcher::setInstance(&launcher);
-    EventInputProbe probe;
-    InputProbe::setInstance(&probe);
     MainWindow w;
     w.show();
     return app.exec();

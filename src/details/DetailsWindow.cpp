@@ -247,7 +247,6 @@ void DetailsWindow::markSelectedModels()
             continue;
         if (probe.inputPending()) {
             m_workspace.cancelLoop();
-            probe.loopEnded();
             return;
         }
         selectedNames << names[i];
@@ -278,7 +277,6 @@ void DetailsWindow::markSelectedModels()
     sel->select(target, QItemSelectionModel::ClearAndSelect);
     if (cancelled)
         m_workspace.cancelLoop();
-    probe.loopEnded();
 }
 
 void DetailsWindow::sortByColumn(int position)
@@ -322,10 +320,8 @@ void DetailsWindow::handBack()
     m_workspace.selectModels(entries);
     if (cancelled) {
         m_workspace.cancelLoop();
-        probe.loopEnded();
         return;
     }
-    probe.loopEnded();
     hide();
 }
 

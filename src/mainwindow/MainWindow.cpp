@@ -14,7 +14,6 @@
 #include "files/FolderReads.h"
 #include "widgets/FileListBox.h"
 #include "widgets/LabelFit.h"
-#include "seams/InputProbe.h"
 #include "seams/Prompter.h"
 #include "widgets/LinePane.h"
 #include "widgets/TextPane.h"

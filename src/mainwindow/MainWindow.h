@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -137,6 +138,8 @@ public:
 signals:
     // A save run has ended, done or cancelled, and the window shows what became of it.
     void saveEnded();
+    // A start of Topas watched through Wine is decided, or no longer waited for.
+    void topasStartWatched();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -303,4 +306,16 @@ private:
     bool m_closeAfterSave = false;
     void showSaved(SaveInWork::Result &result, const QString &picturesFolder);
     void showSaveCancelled(Delivery::Spread &spread);
+
+    // A start of Topas that is decided only later (through Wine), watched until it is.
+    struct StartInWatch {
+        Launcher::Watch watch;
+        std::unique_ptr<InputGate::Run> gate;
+        WaitCursor wait;
+        QTimer timer;
+    };
+    std::unique_ptr<StartInWatch> m_startWatch;
+    void watchTopasStart(Launcher::Watch watch);
+    // Empty `started`: the user gave up waiting.
+    void endTopasStartWatch(std::optional<bool> started, const Launcher::Failure &failure);
 };

@@ -182,7 +182,6 @@ void MainWindow::markQueueFile()
     for (int i = 0; i < setList->listCount(); ++i) {
         if (probe.inputPending()) {
             cancelLoop();
-            probe.loopEnded();
             return;
         }
         if (setList->list(i) == QLatin1String("batch.que")) {
@@ -194,5 +193,4 @@ void MainWindow::markQueueFile()
             m_setPaneShowsQueue = true;
         }
     }
-    probe.loopEnded();
 }

@@ -13,7 +13,6 @@
 #include "files/DriveMap.h"
 #include "files/FolderReads.h"
 #include "widgets/FileListBox.h"
-#include "seams/InputProbe.h"
 #include "seams/Prompter.h"
 #include "widgets/LinePane.h"
 #include "widgets/TextPane.h"

@@ -10,7 +10,6 @@
 #include "files/Inbox.h"
 #include "files/RunningPrograms.h"
 #include "widgets/LabelFit.h"
-#include "seams/InputProbe.h"
 #include "widgets/LinePane.h"
 #include "files/NameWatch.h"
 
@@ -162,9 +161,8 @@ void MainWindow::takeWaitingJobs()
 
 void MainWindow::followQueue()
 {
-    // Nothing is refreshed while a run works or a loop lets events through; it looks again
-    // once that is over.
-    if (saving() || InputProbe::instance().insideLoop()) {
+    // Nothing is refreshed while a run works; it looks again once the run is over.
+    if (saving()) {
         m_queueSettle->start();
         return;
     }

@@ -155,7 +155,6 @@ void MainWindow::selectAllModels()
     }
     if (cancelled)
         cancelLoop();
-    probe.loopEnded();
 }
 
 void MainWindow::clearModelSelection()

@@ -127,17 +127,54 @@ void MainWindow::startTopas()
     Launcher &launcher = Launcher::instance();
     const QString command = ExternalPrograms::topasCommand(state.programPath);
     Launcher::Failure failure;
-    bool started = launcher.run(command, &failure);
+    Launcher::Watch watch;
+    bool started = launcher.run(command, &failure, &watch);
     if (!started && command.contains(QLatin1Char(' '))) {
         const QString shortPath = launcher.shortPath(state.programPath);
-        started = launcher.startProgram(shortPath.isEmpty() ? command : shortPath, &failure);
+        started = launcher.startProgram(shortPath.isEmpty() ? command : shortPath, &failure, &watch);
     }
     if (!started) {
         // Ending here would leave the user with neither program and no word why.
         reportFailedStart(QStringLiteral("Das CAD-Programm"), state.programPath, failure);
         return;
     }
+    if (watch) {
+        watchTopasStart(std::move(watch));
+        return;
+    }
     close();
+}
+
+void MainWindow::watchTopasStart(Launcher::Watch watch)
+{
+    // Wine may take many seconds (its first set-up of a prefix) before it runs Topas or says why
+    // it cannot: the window waits with the wait pointer and stays painted; a key or a click
+    // gives up waiting.
+    m_startWatch = std::make_unique<StartInWatch>();
+    m_startWatch->watch = std::move(watch);
+    m_startWatch->gate = std::make_unique<InputGate::Run>([this] {
+        QMetaObject::invokeMethod(this, [this] { endTopasStartWatch(std::nullopt, {}); }, Qt::QueuedConnection);
+    });
+    connect(&m_startWatch->timer, &QTimer::timeout, this, [this] {
+        Launcher::Failure failure;
+        if (const std::optional<bool> started = m_startWatch->watch(&failure))
+            endTopasStartWatch(started, failure);
+    });
+    m_startWatch->timer.start(50);
+}
+
+void MainWindow::endTopasStartWatch(std::optional<bool> started, const Launcher::Failure &failure)
+{
+    if (!m_startWatch)
+        return;
+    m_startWatch.reset();
+    if (!started)
+        setStatus(QStringLiteral("Start des CAD-Programms nicht abgewartet: wine arbeitet noch"));
+    else if (!*started)
+        reportFailedStart(QStringLiteral("Das CAD-Programm"), state.programPath, failure);
+    else
+        close();
+    emit topasStartWatched();
 }
 
 void MainWindow::reportFailedStart(const QString &what, const QString &path, const Launcher::Failure &failure)

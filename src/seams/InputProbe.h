@@ -1,20 +1,15 @@
 #pragma once
 
-// Tells a long loop whether the user has pressed a key or a mouse button meanwhile.
-// Asking does not consume the press: it is handled once the loop has ended.
+// Tells a loop over a list in memory (select all, marking rows) whether the user has asked it
+// to stop meanwhile. Such a loop takes milliseconds and runs on the window's thread, which never
+// looks at the window system inside it: the program's own probe never reports input, and tests
+// install one that does. Work that takes longer runs on another thread, and input stops it
+// through the window's input gate.
 class InputProbe
 {
 public:
     virtual ~InputProbe() = default;
     virtual bool inputPending() = 0;
-    // As inputPending, looking at the window system even when it looked a moment ago: for the
-    // end of a loop, so that a press during a short loop still cancels it.
-    virtual bool inputPendingNow() { return inputPending(); }
-    // Called when a loop ends, so that presses held back while it ran reach their targets.
-    virtual void loopEnded() {}
-    // True while a loop's question lets the window system deliver events: whatever such an
-    // event would start has to wait until the loop has ended.
-    virtual bool insideLoop() const { return false; }
 
     static InputProbe &instance();
     // Installs a probe (not owned); nullptr restores one that never reports input.

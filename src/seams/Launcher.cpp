@@ -4,8 +4,8 @@ namespace {
 class NoLauncher : public Launcher
 {
 public:
-    bool run(const QString &, Failure *failure) override { return fail(failure); }
-    bool startProgram(const QString &, Failure *failure) override { return fail(failure); }
+    bool run(const QString &, Failure *failure, Watch *) override { return fail(failure); }
+    bool startProgram(const QString &, Failure *failure, Watch *) override { return fail(failure); }
     QString shortPath(const QString &) override { return {}; }
 
 private:

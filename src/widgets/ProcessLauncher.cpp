@@ -1,9 +1,7 @@
 #include "ProcessLauncher.h"
 
-#include "WaitCursor.h"
 #include "files/DriveMap.h"
 #include "files/RunningPrograms.h"
-#include "seams/InputProbe.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -12,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #ifdef Q_OS_WIN
@@ -41,50 +38,15 @@ bool isWebAddress(const QString &c)
 }
 
 #ifndef Q_OS_WIN
-// Wine starts even when it cannot run the program (a 32-bit program on a 64-bit-only Wine, a
-// DOS program): it says so on stderr and ends, often with code 0. The start is watched through
-// a small shell that outlives this program: it keeps Wine's complaints and exit code in files.
-// The watch lasts until Wine has ended or the program runs (a process with the program's
-// Windows path as its command line), however long Wine's first set-up of a prefix takes;
-// meanwhile the pointer waits and a key or a click ends the watch.
-bool startThroughWine(const QString &wine, const QString &host, const QString &folder, const QString &pathText,
-                      Launcher::Failure *failure)
+// What Wine said of a start that has ended: started (the program ran and ended by itself), or
+// its complaint.
+bool wineEnded(const QString &watchFolder, Launcher::Failure *failure)
 {
-    QTemporaryDir watch;
-    if (!watch.isValid())
-        return QProcess::startDetached(wine, {host}, folder) ||
-               fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
-    watch.setAutoRemove(false);
-    const QString errors = watch.filePath(QStringLiteral("stderr"));
-    const QString code = watch.filePath(QStringLiteral("code"));
-    const QString script =
-        QStringLiteral("\"$1\" \"$2\" 2>\"$3\"; echo $? >\"$4.part\"; mv \"$4.part\" \"$4\"");
-    if (!QProcess::startDetached(
-            QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), script, QStringLiteral("sh"), wine, host, errors, code}, folder))
-        return fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
-    {
-        const WaitCursor wait;
-        InputProbe &probe = InputProbe::instance();
-        bool gaveUp = false;
-        while (!QFileInfo::exists(code) && !RunningPrograms::runs(pathText)) {
-            if (probe.inputPending()) {
-                gaveUp = true;
-                break;
-            }
-            QThread::msleep(50);
-        }
-        probe.loopEnded();
-        if (gaveUp)
-            return fail(failure, 5, QStringLiteral("Start nicht abgewartet: wine arbeitet noch"));
-    }
-    if (!QFileInfo::exists(code))
-        return true; // it runs; the shell leaves the files for the system's cleanup of /tmp
-    QFile codeFile(code), errorFile(errors);
+    QFile codeFile(watchFolder + QStringLiteral("/code")), errorFile(watchFolder + QStringLiteral("/stderr"));
     const int exitCode = codeFile.open(QIODevice::ReadOnly) ? codeFile.readAll().trimmed().toInt() : 0;
     const QString said =
         errorFile.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errorFile.read(64 * 1024)) : QString();
-    QDir(watch.path()).removeRecursively();
+    QDir(watchFolder).removeRecursively();
     QString complaint;
     for (const QString &line : said.split(QLatin1Char('\n'))) {
         const QString l = line.trimmed();
@@ -94,15 +56,50 @@ bool startThroughWine(const QString &wine, const QString &host, const QString &f
         }
     }
     if (exitCode == 0 && complaint.isEmpty())
-        return true; // the program ran and ended by itself
+        return true;
     return fail(failure, 5,
                 complaint.isEmpty() ? QStringLiteral("wine beendet mit Code %1").arg(exitCode) : complaint);
+}
+
+// Wine starts even when it cannot run the program (a 32-bit program on a 64-bit-only Wine, a
+// DOS program): it says so on stderr and ends, often with code 0. The start is watched through
+// a small shell that outlives this program: it keeps Wine's complaints and exit code in files.
+// The start is decided once Wine has ended or the program runs (a process with the program's
+// Windows path as its command line), however long Wine's first set-up of a prefix takes: the
+// caller asks the watch now and then, and may stop asking.
+bool startThroughWine(const QString &wine, const QString &host, const QString &folder, const QString &pathText,
+                      Launcher::Failure *failure, Launcher::Watch *watch)
+{
+    QTemporaryDir watchFolder;
+    if (!watchFolder.isValid())
+        return QProcess::startDetached(wine, {host}, folder) ||
+               fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
+    watchFolder.setAutoRemove(false);
+    const QString errors = watchFolder.filePath(QStringLiteral("stderr"));
+    const QString code = watchFolder.filePath(QStringLiteral("code"));
+    const QString script =
+        QStringLiteral("\"$1\" \"$2\" 2>\"$3\"; echo $? >\"$4.part\"; mv \"$4.part\" \"$4\"");
+    if (!QProcess::startDetached(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), script, QStringLiteral("sh"), wine, host, errors, code}, folder))
+        return fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
+    if (watch) {
+        *watch = [dir = watchFolder.path(), code, pathText](Launcher::Failure *f) -> std::optional<bool> {
+            if (QFileInfo::exists(code))
+                return wineEnded(dir, f);
+            // It runs; the shell leaves its files for the system's cleanup of /tmp.
+            if (RunningPrograms::runs(pathText))
+                return true;
+            return std::nullopt;
+        };
+    }
+    return true;
 }
 #endif
 
 } // namespace
 
-bool ProcessLauncher::run(const QString &command, Failure *failure)
+bool ProcessLauncher::run(const QString &command, Failure *failure, Watch *watch)
 {
     if (isWebAddress(command)) {
         const QUrl url = QUrl::fromUserInput(command);
@@ -118,10 +115,10 @@ bool ProcessLauncher::run(const QString &command, Failure *failure)
     QString path = command;
     if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
         path = path.mid(1, path.size() - 2);
-    return startProgram(path, failure);
+    return startProgram(path, failure, watch);
 }
 
-bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure)
+bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure, Watch *watch)
 {
     const QString host = DriveMap::toHost(pathText);
     const QFileInfo fi(host);
@@ -139,10 +136,11 @@ bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure)
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
             return fail(failure, 5, QStringLiteral("Windows-Programm, aber wine ist nicht installiert"));
-        return startThroughWine(wine, host, folder, pathText, failure);
+        return startThroughWine(wine, host, folder, pathText, failure, watch);
     }
 #endif
 #ifdef Q_OS_WIN
+    Q_UNUSED(watch);
     // The shell starts a program as Explorer would: with its own window, a batch file through
     // the command interpreter, a program that needs more rights with the system's question.
     const std::wstring file = QDir::toNativeSeparators(host).toStdWString();

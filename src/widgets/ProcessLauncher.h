@@ -9,7 +9,7 @@
 class ProcessLauncher : public Launcher
 {
 public:
-    bool run(const QString &command, Failure *failure) override;
-    bool startProgram(const QString &pathText, Failure *failure) override;
+    bool run(const QString &command, Failure *failure, Watch *watch = nullptr) override;
+    bool startProgram(const QString &pathText, Failure *failure, Watch *watch = nullptr) override;
     QString shortPath(const QString &pathText) override;
 };

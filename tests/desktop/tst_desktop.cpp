@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
 
@@ -60,6 +61,8 @@ private slots:
     void topasStartEndsProgram();
     void topasRetriesByShortPath();
     void failedTopasStartKeepsProgramOpen();
+    void topasStartThroughWineIsWatched_data();
+    void topasStartThroughWineIsWatched();
     void setupFailureShownInStatus();
     void wineThatCannotRunTheProgramIsAFailedStart_data();
     void wineThatCannotRunTheProgramIsAFailedStart();
@@ -417,6 +420,58 @@ void TestDesktop::failedTopasStartKeepsProgramOpen()
     QCOMPARE(w.status(), QStringLiteral("53  Datei nicht gefunden"));
 }
 
+void TestDesktop::topasStartThroughWineIsWatched_data()
+{
+    QTest::addColumn<int>("decidedAt"); // the question that decides, 0: never
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("key");      // a key is pressed while it is undecided
+    QTest::addColumn<bool>("open");     // the window stays open
+    QTest::addColumn<QString>("status");
+    QTest::newRow("Topas runs") << 4 << true << false << false << "";
+    QTest::newRow("wine complains") << 4 << false << false << true << "5  wine32 is missing";
+    QTest::newRow("a key gives up waiting") << 0 << false << true << true
+                                            << "Start des CAD-Programms nicht abgewartet: wine arbeitet noch";
+}
+
+void TestDesktop::topasStartThroughWineIsWatched()
+{
+    QFETCH(int, decidedAt);
+    QFETCH(bool, started);
+    QFETCH(bool, key);
+    QFETCH(bool, open);
+    QFETCH(QString, status);
+    MainFixture f;
+    MainWindow &w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    int asked = 0;
+    launcher.pending = [&](Launcher::Failure *failure) -> std::optional<bool> {
+        if (++asked != decidedAt)
+            return std::nullopt;
+        if (!started)
+            *failure = {5, QStringLiteral("wine32 is missing")};
+        return started;
+    };
+    QSignalSpy decided(&w, &MainWindow::topasStartWatched);
+    f.prompter.answers.push_back(Prompter::Ok);
+    f.ui.startTopasAction->trigger();
+    // The window does not wait for wine: it is painted and answers meanwhile.
+    QVERIFY(w.isVisible());
+    QVERIFY(QGuiApplication::overrideCursor());
+    if (key) {
+        QTest::qWait(300);
+        QVERIFY(decided.isEmpty());
+        QTest::keyClick(f.ui.daysEdit, Qt::Key_7);
+    }
+    QVERIFY(decided.wait(5000));
+    QCOMPARE(w.isVisible(), open);
+    QCOMPARE(w.status() == status, open);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    // A key that gave up waiting typed nothing; a failure is also said in a box.
+    QCOMPARE(f.ui.daysEdit->text(), QStringLiteral("3"));
+    QCOMPARE(f.prompter.shown.size(), size_t(!started && !key ? 2 : 1));
+}
+
 void TestDesktop::setupFailureShownInStatus()
 {
     MainFixture f;
@@ -450,7 +505,7 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart_data()
     QTest::addColumn<QByteArray>("wine");
     QTest::addColumn<bool>("started");
     QTest::addColumn<QString>("said");
-    QTest::addColumn<int>("keyAt"); // the look at the input that finds a key, 0: none
+    QTest::addColumn<int>("giveUpMs"); // the caller stops asking after this long, 0: never
     QTest::newRow("32-bit program, 64-bit wine")
         << QByteArray("echo \"it looks like wine32 is missing, you should install it.\" >&2\n"
                       "echo \"wine: could not load kernel32.dll, status c0000135\" >&2\nexit 0\n")
@@ -468,9 +523,8 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart_data()
         << false << "it looks like wine32 is missing, you should install it." << 0;
     QTest::newRow("first set-up, then the program runs")
         << QByteArray("sleep 3\nexec -a 'C:\\topas\\startwatch.exe' sleep 2\n") << true << "" << 0;
-    // The user need not wait for ever: a key ends the watch, and the start is said as not awaited.
-    QTest::newRow("a key while wine still works") << QByteArray("sleep 3\n") << false
-                                                  << "Start nicht abgewartet: wine arbeitet noch" << 3;
+    // Undecided for as long as wine works: the caller may stop asking.
+    QTest::newRow("wine still works") << QByteArray("sleep 3\n") << false << "" << 1000;
 }
 
 void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
@@ -481,9 +535,7 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
     QFETCH(QByteArray, wine);
     QFETCH(bool, started);
     QFETCH(QString, said);
-    QFETCH(int, keyAt);
-    ScriptedInputProbe probe(keyAt);
-    InputProbe::setInstance(&probe);
+    QFETCH(int, giveUpMs);
     // The program a row before left running would be taken for this row's. A name of its own:
     // every test that asks whether Topas runs would see it.
     QTRY_VERIFY_WITH_TIMEOUT(!RunningPrograms::runs(QStringLiteral("c:\\topas\\startwatch.exe")), 10000);
@@ -500,12 +552,20 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
     qputenv("PATH", bin.path().toUtf8() + ":" + path);
     ProcessLauncher real;
     Launcher::Failure failure;
+    Launcher::Watch watch;
     QElapsedTimer took;
     took.start();
-    const bool ok = real.startProgram(QStringLiteral("c:\\topas\\startwatch.exe"), &failure);
-    InputProbe::setInstance(nullptr);
+    QVERIFY(real.startProgram(QStringLiteral("c:\\topas\\startwatch.exe"), &failure, &watch));
     qputenv("PATH", path);
-    QCOMPARE(ok, started);
+    // Through wine the start is decided only later: asked as the window asks, every 50 ms.
+    QVERIFY(watch);
+    std::optional<bool> ok;
+    while (!ok && (giveUpMs == 0 || took.elapsed() < giveUpMs)) {
+        QThread::msleep(50);
+        ok = watch(&failure);
+    }
+    QCOMPARE(ok.has_value(), giveUpMs == 0);
+    QCOMPARE(ok.value_or(false), started);
     QCOMPARE(failure.description, said);
     // A program that runs is seen at once, not after its end.
     if (started && wine.contains("exec -a"))

@@ -3,7 +3,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 // The window following batch.que while another program changes it, and models dropped onto it.
@@ -36,15 +38,6 @@ void removeFromOutside(const TestPrefix &p)
 #endif
 }
 
-// A loop that is letting events through.
-class LoopingProbe : public InputProbe
-{
-public:
-    bool inputPending() override { return false; }
-    bool insideLoop() const override { return looping; }
-    bool looping = true;
-};
-
 void drop(QWidget *target, const QStringList &hostPaths)
 {
     QMimeData mime;
@@ -69,7 +62,7 @@ class TestLive : public QObject
 private slots:
     void queueFollowsOutsideChanges();
     void setPaneFollowsUnlessEdited();
-    void noRefreshWhileALoopRuns();
+    void noRefreshWhileARunWorks();
     void ownDeletionIsNotWorkedThrough();
     void droppedModelsAreSelected();
     void dropsThatAreRefused_data();
@@ -126,21 +119,30 @@ void TestLive::setPaneFollowsUnlessEdited()
     QCOMPARE(f.ui.setPane->text(), edited);
 }
 
-void TestLive::noRefreshWhileALoopRuns()
+void TestLive::noRefreshWhileARunWorks()
 {
     MainFixture f;
+    for (int i = 0; i < 20; ++i)
+        f.model(QStringLiteral("m%1.mdl").arg(i), 0);
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
     MainWindow &w = f.start();
     w.show();
-    LoopingProbe looping;
-    InputProbe::setInstance(&looping);
+    // A share where each set file takes 100 ms: the run works for about a second.
+    Fs::setFaultForTests([](Fs::Op op, const QString &) {
+        if (op == Fs::Op::Write)
+            QThread::msleep(100);
+        return false;
+    });
+    QSignalSpy ended(&w, &MainWindow::saveEnded);
+    f.ui.saveJobsButton->click();
     rewriteFromOutside(f.p, "c:\\a.SET\r\nc:\\b.SET\r\n");
     QTest::qWait(600);
+    QVERIFY(w.saving());
     QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"));
-    looping.looping = false;
-    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 2 Aufträge"),
-                              1000);
-    InputProbe::setInstance(&f.probe);
+    QVERIFY(ended.wait(10000));
+    Fs::setFaultForTests(nullptr);
+    // The run appended to the queue as it found it, and the window follows from there.
+    QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 22 Aufträge"));
 }
 
 void TestLive::ownDeletionIsNotWorkedThrough()

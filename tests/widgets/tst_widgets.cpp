@@ -1,6 +1,5 @@
 #include "TestPrefix.h"
 
-#include "widgets/EventInputProbe.h"
 #include "widgets/FileListBox.h"
 #include "widgets/LinePane.h"
 #include "widgets/TextPane.h"
@@ -31,10 +30,6 @@ private slots:
     void linePaneAnswersAsTextPane();
     void linePaneKeysSelectCopyAndEdit();
     void linePaneScrollsTheSelectionEndIntoView();
-    void probeSeesPressAndUsesItUp();
-    void probeHandsOnReleasesOfALoopNotCancelled();
-    void probeLooksOnFirstQuestionAndAfterEachInterval();
-    void probeUsesUpTheClickThatCancelled();
 };
 
 void TestWidgets::listBoxPathAndPattern()
@@ -285,103 +280,6 @@ void TestWidgets::linePaneScrollsTheSelectionEndIntoView()
     QVERIFY(pane.firstVisibleLine() < 1000);
     pane.select(0, 0);
     QCOMPARE(pane.firstVisibleLine(), 0);
-}
-
-void TestWidgets::probeSeesPressAndUsesItUp()
-{
-    QLineEdit edit;
-    edit.show();
-    EventInputProbe probe(0);
-    QVERIFY(!probe.inputPending());
-    QCoreApplication::postEvent(
-        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-    // With no interval to wait, the very next question looks at the window system.
-    QVERIFY(probe.inputPending());
-    // Held back while the loop runs ...
-    QCOMPARE(edit.text(), QString());
-    QVERIFY(probe.inputPending());
-    // ... and used up by the cancel: neither the press nor its key repeats and release that
-    // come after the loop reach the box.
-    probe.loopEnded();
-    QCoreApplication::postEvent(
-        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true));
-    QCoreApplication::postEvent(
-        &edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-    QCoreApplication::processEvents();
-    QCOMPARE(edit.text(), QString());
-    QVERIFY(!probe.inputPending());
-    // The next press of the same key is the user's again.
-    QCoreApplication::postEvent(
-        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-    QCoreApplication::processEvents();
-    QCOMPARE(edit.text(), QStringLiteral("a"));
-}
-
-void TestWidgets::probeHandsOnReleasesOfALoopNotCancelled()
-{
-    QPushButton button(QStringLiteral("x"));
-    button.show();
-    QSignalSpy clicks(&button, &QPushButton::clicked);
-    // The press came before the loop; its release comes while the loop runs.
-    const QPoint at = button.rect().center();
-    QTest::mousePress(&button, Qt::LeftButton, {}, at);
-    EventInputProbe probe(0);
-    QCoreApplication::postEvent(&button,
-                                new QMouseEvent(QEvent::MouseButtonRelease, at, button.mapToGlobal(at),
-                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    QVERIFY(!probe.inputPending());
-    QCOMPARE(clicks.count(), 0);
-    probe.loopEnded();
-    QCoreApplication::processEvents();
-    QCOMPARE(clicks.count(), 1);
-}
-
-void TestWidgets::probeLooksOnFirstQuestionAndAfterEachInterval()
-{
-    QLineEdit edit;
-    edit.show();
-    EventInputProbe probe(40);
-    // Input that waits before a loop starts is seen by its first question ...
-    QCoreApplication::postEvent(
-        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
-    QVERIFY(probe.inputPending());
-    probe.loopEnded();
-    QCoreApplication::processEvents();
-    // ... and, however few questions a slow loop asks, by the first one after an interval.
-    QVERIFY(!probe.inputPending());
-    QCoreApplication::postEvent(
-        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
-    QVERIFY(!probe.inputPending()); // within the interval: no look yet
-    QTest::qSleep(50);
-    QVERIFY(probe.inputPending());
-    probe.loopEnded();
-}
-
-void TestWidgets::probeUsesUpTheClickThatCancelled()
-{
-    QPushButton button(QStringLiteral("x"));
-    QLineEdit edit;
-    button.show();
-    edit.show();
-    QSignalSpy clicks(&button, &QPushButton::clicked);
-    EventInputProbe probe(0);
-    const QPoint at = button.rect().center();
-    QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, at, button.mapToGlobal(at),
-                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(&button,
-                                new QMouseEvent(QEvent::MouseButtonRelease, at, button.mapToGlobal(at),
-                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    QCoreApplication::postEvent(
-        &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
-    QVERIFY(probe.inputPending());
-    probe.loopEnded();
-    QCoreApplication::processEvents();
-    // The click that cancelled and the key after it are used up by the cancel.
-    QCOMPARE(clicks.count(), 0);
-    QCOMPARE(edit.text(), QString());
-    // A click after the loop is the user's again.
-    QTest::mouseClick(&button, Qt::LeftButton, {}, at);
-    QCOMPARE(clicks.count(), 1);
 }
 
 QTEST_MAIN(TestWidgets)
