@@ -108,14 +108,18 @@ one_case() { # models folder start cancel
   local f1=yes; answers_f1 || f1=no
   stop_program
   local what="$models models, $folder folder, start $start, cancel $cancel: $written set files, queue $lines lines, box $box, late $late, F1 $f1"
-  # A press of the button once the run has ended is a run of its own.
+  # A press of the button once the run has ended is a run of its own; one that comes while
+  # the window still shows the run's end (or as the second click of a double-click) is used
+  # up by it.
   local runs=1
   case "$cancel" in click|alt+s) runs=2 ;; space) [ "$start" = alt+s ] || runs=2 ;; esac
+  local ran=0
+  [ "$lines" = $((models + 1)) ] && [ "$written" = "$models" ] && ran=1
+  [ "$runs" = 2 ] && [ "$lines" = $((2 * models + 1)) ] && [ "$written" = $((2 * models)) ] && ran=2
   if [ "$box" = 1 ] && [ "$lines" = 1 ] && [ "$late" = 0 ] && [ "$f1" = yes ]; then
     report ok "$what (cancelled)"
-  elif [ "$box" = 0 ] && [ "$lines" = $((runs * models + 1)) ] && [ "$written" = $((runs * models)) ] &&
-       [ "$f1" = yes ]; then
-    report ok "$what (ended before the input)"
+  elif [ "$box" = 0 ] && [ "$ran" != 0 ] && [ "$f1" = yes ]; then
+    report ok "$what (ended before the input, $ran run(s))"
   else
     report FAIL "$what"
   fi

@@ -69,23 +69,50 @@ QString tooLargeToShow()
     return QStringLiteral("batch.que ist zu groß für die Anzeige, gezeigt sind die neuen Einträge");
 }
 
-QStringList problems(const SaveRun::Result &run, QueueAppend::Outcome queue, bool wholeQueueShown,
-                     const QString &batchFolder)
+Report report(const Delivery::Part &part, bool dryRun, bool wholeQueueShown)
 {
-    QStringList out;
-    if (queue != QueueAppend::Outcome::Saved) {
-        out << queueProblem(queue, batchFolder);
-        // The pane then lists the set files that are written and wait to be queued by hand.
-        if (run.written > 0)
-            out << notQueued(run.written);
+    using Verdict = Report::Verdict;
+    const SaveRun::Result &run = part.run;
+    const QString &batchFolder = part.to.folderHere;
+    const QString who =
+        part.to.machine.isEmpty() ? QString() : QStringLiteral("Rechner ") + part.to.machine + QStringLiteral(": ");
+    Report r;
+    QStringList &out = r.problems;
+    // Why the lines reached no queue, if they did not.
+    QString notQueuedBecause;
+    if (run.cancelled)
+        notQueuedBecause = QStringLiteral("Abgebrochen");
+    else if (dryRun)
+        r.linesQueued = true;
+    else if (run.batchFolderMissing)
+        notQueuedBecause = queueProblem(QueueAppend::Outcome::FolderMissing, batchFolder);
+    else if (part.viaInbox && part.put != Fs::InboxPut::Put)
+        notQueuedBecause = Delivery::inboxMessage(part);
+    else if (!part.viaInbox && part.queued != QueueAppend::Outcome::Saved)
+        notQueuedBecause = who + queueProblem(part.queued, batchFolder);
+    else
+        r.linesQueued = true;
+    if (part.viaInbox && r.linesQueued)
+        out << Delivery::inboxMessage(part);
+    if (!notQueuedBecause.isEmpty()) {
+        out << notQueuedBecause;
+        r.verdict = Verdict::NothingQueued;
+        // Only set files this run wrote: with the batch folder missing its lines name files that
+        // were never made.
+        if (run.written > 0 && !run.batchFolderMissing) {
+            out << who + notQueued(run.written);
+            r.writtenNotQueued = true;
+        }
     }
     if (!wholeQueueShown)
-        out << tooLargeToShow();
+        out << who + tooLargeToShow();
     if (!run.failed.isEmpty())
-        out << failed(run.failed);
+        out << who + failed(run.failed);
     if (!run.skipped.isEmpty())
-        out << skipped(run.skipped);
-    return out;
+        out << who + skipped(run.skipped);
+    if (r.verdict == Verdict::AllQueued && (!run.failed.isEmpty() || !run.skipped.isEmpty()))
+        r.verdict = Verdict::SomeNotQueued;
+    return r;
 }
 
 } // namespace SaveStep

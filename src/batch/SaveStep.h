@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QueueAppend.h"
+#include "Delivery.h"
 #include "SaveRun.h"
 
 #include <QStringList>
@@ -26,9 +27,20 @@ QString failed(const QStringList &setFiles);
 QString skipped(const QStringList &models);
 QString tooLargeToShow();
 
-// The message line after a run that was not cancelled: each problem, or empty when there is
-// none.
-QStringList problems(const SaveRun::Result &run, QueueAppend::Outcome queue, bool wholeQueueShown,
-                     const QString &batchFolder);
+// What became of one destination's share of a run, as the window's message line and the command
+// line both tell it.
+struct Report {
+    enum class Verdict { AllQueued, SomeNotQueued, NothingQueued };
+    // Each problem in a sentence of its own, led by the render machine's name where the share
+    // went to one; empty when there is none.
+    QStringList problems;
+    // The share's lines went into a queue or an inbox (a dry run: would have).
+    bool linesQueued = false;
+    // Set files were written and not queued: they wait to be queued by hand.
+    bool writtenNotQueued = false;
+    Verdict verdict = Verdict::AllQueued;
+};
+// `wholeQueueShown` false when the pane could show only the new lines of the queue.
+Report report(const Delivery::Part &part, bool dryRun, bool wholeQueueShown = true);
 
 } // namespace SaveStep

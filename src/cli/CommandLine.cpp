@@ -85,56 +85,37 @@ bool isPathText(const QString &model)
 }
 
 // What became of one destination's share of a save run: its queued lines on stdout, the rest
-// on stderr; the exit code it alone would give.
+// on stderr, as the window's message line says it; the exit code it alone would give.
 int reportPart(const Delivery::Part &part, bool dryRun, bool named, QTextStream &out, QTextStream &err)
 {
     const SaveRun::Result &r = part.run;
-    const QString &batchFolder = part.to.folderHere;
     if (named)
         err << "Rechner " << part.to.machine << ": " << r.count << " Aufträge\n";
-    int problems = 0;
+    const SaveStep::Report report = SaveStep::report(part, dryRun);
+    for (const QString &problem : report.problems)
+        err << problem << '\n';
     // Ten thousand lines are printed from the run's text without a string each; the run
     // counted them.
     const auto lines = QStringTokenizer(r.newLines, u"\r\n", Qt::SkipEmptyParts);
-    for (const QString &name : r.skipped) {
-        err << "Übersprungen (Dateiname ungeeignet): " << name << '\n';
-        ++problems;
+    if (report.writtenNotQueued) {
+        // They wait to be queued by hand.
+        for (const QStringView l : lines)
+            err << "  " << l.left(l.size() - 4) << ".set\n";
     }
-    for (const QString &name : r.failed) {
-        err << "Nicht geschrieben: " << batchFolder << name << '\n';
-        ++problems;
-    }
-    const auto notQueued = [&](const QString &why) {
-        err << why << '\n';
-        // Only set files this run wrote: with the batch folder missing the run's lines name
-        // files that were never made.
-        if (r.written > 0 && !dryRun && !r.batchFolderMissing) {
-            err << SaveStep::notQueued(r.written) << ":\n";
-            for (const QStringView l : lines)
-                err << "  " << l.left(l.size() - 4) << ".set\n";
-        }
-        return NothingQueued;
-    };
-    if (r.cancelled)
-        return notQueued(QStringLiteral("Abgebrochen."));
-    if (r.batchFolderMissing)
-        return notQueued(SaveStep::queueProblem(QueueAppend::Outcome::FolderMissing, batchFolder));
-    if (dryRun) {
+    if (report.linesQueued)
         for (const QStringView l : lines)
             out << l << '\n';
+    if (dryRun)
         err << "Probe: nichts geschrieben.\n";
-        return problems > 0 ? SomeNotQueued : AllQueued;
+    switch (report.verdict) {
+    case SaveStep::Report::Verdict::AllQueued:
+        return AllQueued;
+    case SaveStep::Report::Verdict::SomeNotQueued:
+        return SomeNotQueued;
+    case SaveStep::Report::Verdict::NothingQueued:
+        break;
     }
-    if (part.viaInbox) {
-        if (part.put != Fs::InboxPut::Put)
-            return notQueued(Delivery::inboxMessage(part));
-        err << Delivery::inboxMessage(part) << '\n';
-    } else if (part.queued != QueueAppend::Outcome::Saved) {
-        return notQueued(SaveStep::queueProblem(part.queued, batchFolder));
-    }
-    for (const QStringView l : lines)
-        out << l << '\n';
-    return problems > 0 ? SomeNotQueued : AllQueued;
+    return NothingQueued;
 }
 
 int save(const Options &o, QTextStream &out, QTextStream &err)

@@ -115,19 +115,13 @@ void MainWindow::showSaved(SaveInWork::Result &result, const QString &picturesFo
         const qsizetype shownLength = q.text.size();
         batchPane->setText(std::move(q.text));
         batchPane->select(q.newStart, shownLength - q.newStart);
-        problems = SaveStep::problems(part.run, q.outcome, q.wholeQueueShown, part.to.folderHere);
+        problems = SaveStep::report(part, false, q.wholeQueueShown).problems;
     } else {
         // Several queues or an inbox: the pane shows the new lines, each machine's in turn.
         QString lines;
         for (const Delivery::Part &part : spread.parts) {
             lines += part.run.newLines;
-            const QString who =
-                part.to.machine.isEmpty() ? QString() : QStringLiteral("Rechner ") + part.to.machine + QStringLiteral(": ");
-            if (part.viaInbox)
-                problems << Delivery::inboxMessage(part);
-            for (const QString &p : SaveStep::problems(part.run, part.viaInbox ? QueueAppend::Outcome::Saved : part.queued,
-                                                       true, part.to.folderHere))
-                problems << who + p;
+            problems << SaveStep::report(part, false).problems;
         }
         batchPane->setText(std::move(lines));
     }

@@ -4,6 +4,7 @@
 #include "batch/QueueAppend.h"
 #include "batch/QueueText.h"
 #include "batch/SaveRun.h"
+#include "batch/Delivery.h"
 #include "batch/SaveStep.h"
 #include "batch/SetFile.h"
 #include "batch/SetFileWriter.h"
@@ -99,6 +100,8 @@ private slots:
     void nameTakenByAnotherWriterMeanwhile();
     void batchFolderSwappedDuringTheRun_data();
     void batchFolderSwappedDuringTheRun();
+    void reportOfAShare_data();
+    void reportOfAShare();
 
 private:
     FixedClock clock{exampleMoment()};
@@ -587,13 +590,91 @@ void TestBatch::batchFolderSwappedDuringTheRun()
         QVERIFY2(p.exists(QStringLiteral("c/topas/old/") + QLatin1String(name)), name);
 #endif
     // The user is told, and told which set files wait to be queued by hand.
-    const QString said = SaveStep::problems(r, q.outcome, q.wholeQueueShown, QStringLiteral("c:\\topas\\batch\\"))
-                             .join(QStringLiteral(" - "));
+    Delivery::Part part;
+    part.to.folderHere = QStringLiteral("c:\\topas\\batch\\");
+    part.run = r;
+    part.queued = q.outcome;
+    const QString said = SaveStep::report(part, false, q.wholeQueueShown).problems.join(QStringLiteral(" - "));
     QVERIFY2(said.contains(QString::number(r.written) +
                            QLatin1String(" Set-Datei(en) geschrieben, nicht in batch.que eingetragen")),
              qPrintable(said));
     if (!replacement.isEmpty())
         QVERIFY2(said.contains(QLatin1String("ersetzt")), qPrintable(said));
+}
+
+void TestBatch::reportOfAShare_data()
+{
+    using Verdict = SaveStep::Report::Verdict;
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("what"); // what became of the share
+    QTest::addColumn<QStringList>("problems");
+    QTest::addColumn<bool>("linesQueued");
+    QTest::addColumn<bool>("writtenNotQueued");
+    QTest::addColumn<Verdict>("verdict");
+    const QString notQueued = QStringLiteral("2 Set-Datei(en) geschrieben, nicht in batch.que eingetragen");
+    QTest::newRow("queued") << "" << "queued" << QStringList() << true << false << Verdict::AllQueued;
+    QTest::newRow("queued, one model skipped")
+        << "" << "skipped" << QStringList{"1 Modell(e) übersprungen (Dateiname ungeeignet): con.mdl"} << true << false
+        << Verdict::SomeNotQueued;
+    QTest::newRow("queue locked") << "" << "locked"
+                                  << QStringList{"batch.que wird von einem anderen Programm geschrieben (batch.que.lock) "
+                                                 "und wurde nicht geändert",
+                                                 notQueued}
+                                  << false << true << Verdict::NothingQueued;
+    QTest::newRow("queue locked on a render machine")
+        << "r2" << "locked"
+        << QStringList{"Rechner r2: batch.que wird von einem anderen Programm geschrieben (batch.que.lock) und wurde "
+                       "nicht geändert",
+                       "Rechner r2: " + notQueued}
+        << false << true << Verdict::NothingQueued;
+    QTest::newRow("inbox of a render machine")
+        << "r2" << "inbox" << QStringList{"Rechner r2: 2 Aufträge warten im Eingang"} << true << false
+        << Verdict::AllQueued;
+    QTest::newRow("inbox not writable")
+        << "r2" << "inbox refused"
+        << QStringList{"Rechner r2: Eingang nicht beschreibbar: c:\\b\\eingang\\", "Rechner r2: " + notQueued} << false
+        << true << Verdict::NothingQueued;
+    QTest::newRow("batch folder missing") << "" << "missing"
+                                          << QStringList{"Batch-Ordner nicht gefunden: c:\\b\\"} << false << false
+                                          << Verdict::NothingQueued;
+    QTest::newRow("cancelled") << "" << "cancelled" << QStringList{"Abgebrochen", notQueued} << false << true
+                               << Verdict::NothingQueued;
+    QTest::newRow("dry run") << "" << "dry" << QStringList() << true << false << Verdict::AllQueued;
+}
+
+void TestBatch::reportOfAShare()
+{
+    using Verdict = SaveStep::Report::Verdict;
+    QFETCH(QString, machine);
+    QFETCH(QString, what);
+    QFETCH(QStringList, problems);
+    QFETCH(bool, linesQueued);
+    QFETCH(bool, writtenNotQueued);
+    QFETCH(Verdict, verdict);
+    Delivery::Part part;
+    part.to = {machine, QStringLiteral("c:\\b\\"), QStringLiteral("c:\\b\\"), machine.isEmpty(), 1};
+    part.run.count = part.run.written = 2;
+    part.run.newLines = QStringLiteral("c:\\b\\x.SET\r\nc:\\b\\y.SET\r\n");
+    if (what == QLatin1String("skipped"))
+        part.run.skipped << QStringLiteral("con.mdl");
+    if (what == QLatin1String("locked"))
+        part.queued = QueueAppend::Outcome::Locked;
+    if (what.startsWith(QLatin1String("inbox"))) {
+        part.viaInbox = true;
+        part.waiting.lines = 2;
+        if (what == QLatin1String("inbox refused"))
+            part.put = Fs::InboxPut::WriteFailed;
+    }
+    if (what == QLatin1String("missing")) {
+        part.run.batchFolderMissing = true;
+        part.run.written = 0;
+    }
+    part.run.cancelled = what == QLatin1String("cancelled");
+    const SaveStep::Report r = SaveStep::report(part, what == QLatin1String("dry"));
+    QCOMPARE(r.problems, problems);
+    QCOMPARE(r.linesQueued, linesQueued);
+    QCOMPARE(r.writtenNotQueued, writtenNotQueued);
+    QCOMPARE(r.verdict, verdict);
 }
 
 QTEST_GUILESS_MAIN(TestBatch)
