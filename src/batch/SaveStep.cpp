@@ -81,11 +81,11 @@ Report report(const Delivery::Part &part, bool dryRun, bool wholeQueueShown)
     // Why the lines reached no queue, if they did not.
     QString notQueuedBecause;
     if (run.cancelled)
-        notQueuedBecause = QStringLiteral("Abgebrochen");
+        notQueuedBecause = QStringLiteral("Abgebrochen.");
     else if (dryRun)
         r.linesQueued = true;
     else if (run.batchFolderMissing)
-        notQueuedBecause = queueProblem(QueueAppend::Outcome::FolderMissing, batchFolder);
+        notQueuedBecause = who + queueProblem(QueueAppend::Outcome::FolderMissing, batchFolder);
     else if (part.viaInbox && part.put != Fs::InboxPut::Put)
         notQueuedBecause = Delivery::inboxMessage(part);
     else if (!part.viaInbox && part.queued != QueueAppend::Outcome::Saved)

@@ -637,7 +637,10 @@ void TestBatch::reportOfAShare_data()
     QTest::newRow("batch folder missing") << "" << "missing"
                                           << QStringList{"Batch-Ordner nicht gefunden: c:\\b\\"} << false << false
                                           << Verdict::NothingQueued;
-    QTest::newRow("cancelled") << "" << "cancelled" << QStringList{"Abgebrochen", notQueued} << false << true
+    QTest::newRow("batch folder of a render machine missing")
+        << "r2" << "missing" << QStringList{"Rechner r2: Batch-Ordner nicht gefunden: c:\\b\\"} << false << false
+        << Verdict::NothingQueued;
+    QTest::newRow("cancelled") << "" << "cancelled" << QStringList{"Abgebrochen.", notQueued} << false << true
                                << Verdict::NothingQueued;
     QTest::newRow("dry run") << "" << "dry" << QStringList() << true << false << Verdict::AllQueued;
 }
