@@ -257,7 +257,6 @@ int windowProcess(int argc, char **argv, const QString &prefix)
     auto *todayBox = w.findChild<QCheckBox *>(QStringLiteral("Check3"));
     auto *detailsButton = w.findChild<QPushButton *>(QStringLiteral("Command1"));
     auto *saveJobsButton = w.findChild<QPushButton *>(QStringLiteral("Command5"));
-    auto *modelList = w.findChild<FileListBox *>(QStringLiteral("File1"));
     w.show();
     w.activateWindow();
     // Shortcuts reach only the active window.
@@ -266,7 +265,6 @@ int windowProcess(int argc, char **argv, const QString &prefix)
     untilIdle();
     std::cout << "shown" << std::endl;
 
-    const QString queue = prefix + QStringLiteral("/drive_c/topas/batch/batch.que");
     std::string command;
     while (std::getline(std::cin, command)) {
         double t = 0, extra = 0;
@@ -312,10 +310,12 @@ int windowProcess(int argc, char **argv, const QString &prefix)
             double released = -1;
             QObject::connect(saveJobsButton, &QPushButton::released, &w,
                              [&] { released = double(clock.nsecsElapsed()) / 1e6; });
+            // The run works on another thread: it has ended when the window shows its result.
+            bool ended = false;
+            QObject::connect(&w, &MainWindow::saveEnded, &w, [&] { ended = true; });
             clock.start();
             QTest::keyClick(w.windowHandle(), Qt::Key_S, Qt::AltModifier);
-            const bool queued = modelList->listCount() > 0;
-            while ((released < 0 || (queued && !QFile::exists(queue))) && clock.elapsed() < 600000)
+            while (!ended && clock.elapsed() < 600000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             untilIdle();
             t = double(clock.nsecsElapsed()) / 1e6;

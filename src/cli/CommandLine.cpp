@@ -141,7 +141,9 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         return NothingQueued;
     }
     // The run's other two folders are read while the models are listed.
-    FolderReads reads;
+    // Asked by the run's listings too, so that a stop needs no folder read to its end.
+    Background::Stop stop;
+    FolderReads reads(&stop);
     Fs::readNamesAhead(s.batchFolder, reads);
     Fs::readNamesAhead(s.picturesFolder, reads);
     const QString listFolder = Fs::listFolderText(folder);
@@ -197,7 +199,6 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
         return UsageError;
     }
 
-    Background::Stop stop;
     in.stop = &stop;
     g_stop = &stop;
     const auto previousInt = std::signal(SIGINT, onInterrupt);

@@ -75,6 +75,7 @@ private slots:
     void nothingQueued();
     void lockHeldBrieflyIsWaitedFor();
     void statusTellsWhatWaits();
+    void interruptNamesWhatWasNotQueued_data();
     void interruptNamesWhatWasNotQueued();
     void concurrentWritersLoseNoLine();
     void unwritableOutputIsSaid_data();
@@ -319,11 +320,24 @@ void TestCommandLine::statusTellsWhatWaits()
                                  "Einträge ohne Set-Datei: 1", "  {c}topas\\batch\\weg.SET"}));
 }
 
+void TestCommandLine::interruptNamesWhatWasNotQueued_data()
+{
+    QTest::addColumn<int>("signal");
+#ifdef Q_OS_UNIX
+    QTest::newRow("Ctrl+C") << SIGINT;
+    QTest::newRow("a service manager's stop") << SIGTERM;
+    QTest::newRow("the session's end") << SIGHUP;
+#else
+    QTest::newRow("Ctrl+C") << 0;
+#endif
+}
+
 void TestCommandLine::interruptNamesWhatWasNotQueued()
 {
 #ifndef Q_OS_UNIX
     QSKIP("Ctrl+C is sent as a signal here");
 #else
+    QFETCH(int, signal);
     CliFixture f;
     for (int i = 0; i < 4000; ++i)
         f.p.write(QStringLiteral("c/topas/models/m%1.mdl").arg(i, 4, 10, QLatin1Char('0')), "m");
@@ -335,7 +349,7 @@ void TestCommandLine::interruptNamesWhatWasNotQueued()
     waited.start();
     while (QDir(batch).isEmpty() && waited.elapsed() < 20000)
         QThread::usleep(200);
-    ::kill(pid_t(p->processId()), SIGINT);
+    ::kill(pid_t(p->processId()), signal);
     QVERIFY(p->waitForFinished(30000));
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 3);
