@@ -65,9 +65,11 @@ sets() { find "$(batch)" -maxdepth 1 -name '*.set' | wc -l; }
 queue_lines() { tr -cd '\n' < "$(batch)/batch.que" | wc -c; }
 answers_f1() {
   local before; before=$(windows)
-  xdotool key F1; sleep 1
-  local after; after=$(windows)
-  [ "$after" -gt "$before" ] && { xdotool key Escape; sleep 0.3; return 0; }
+  xdotool key F1
+  for _ in $(seq 1 30); do
+    sleep 0.1
+    [ "$(windows)" -gt "$before" ] && { xdotool key Escape; sleep 0.3; return 0; }
+  done
   return 1
 }
 
