@@ -30,6 +30,8 @@ class TestFiles : public QObject
 {
     Q_OBJECT
 private slots:
+    void backgroundHandsTheResultToItsContext();
+    void backgroundDropsTheResultWhenItsContextIsGone();
     void toHostFindsComponentsIgnoringCase_data();
     void toHostFindsComponentsIgnoringCase();
     void exactMatchWinsOverOtherCase();
@@ -707,6 +709,45 @@ void TestFiles::nameWatchSaysWhenTheNameComesOrGoes()
         QTest::qWait(300);
         QCOMPARE(spy.count(), 0);
     }
+}
+
+void TestFiles::backgroundHandsTheResultToItsContext()
+{
+    QObject context;
+    QThread *const caller = QThread::currentThread();
+    std::atomic<QThread *> workedOn = nullptr;
+    QThread *doneOn = nullptr;
+    int got = 0;
+    Background::Task<bool> task = Background::runThen(
+        &context,
+        [&workedOn] {
+            workedOn = QThread::currentThread();
+            return 42;
+        },
+        [&](int value) {
+            doneOn = QThread::currentThread();
+            got = value;
+        });
+    task.wait();
+    // The work has ended; its result waits for the context's event loop.
+    QVERIFY(task.isDone());
+    QCOMPARE(got, 0);
+    QTRY_COMPARE(got, 42);
+    QCOMPARE(doneOn, caller);
+    QVERIFY(workedOn.load() != caller);
+}
+
+void TestFiles::backgroundDropsTheResultWhenItsContextIsGone()
+{
+    bool called = false;
+    {
+        auto *context = new QObject;
+        Background::Task<bool> task = Background::runThen(context, [] { return 1; }, [&called](int) { called = true; });
+        task.wait();
+        delete context;
+    }
+    QTest::qWait(50);
+    QVERIFY(!called);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)
