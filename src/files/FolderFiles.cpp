@@ -81,7 +81,7 @@ std::optional<FolderFiles::Entry> FolderFiles::find(const QString &name)
 bool FolderFiles::exists(const QString &name)
 {
     if (m_fd < 0)
-        return fileExists(m_folder + name);
+        return m_claimed.contains(name.toLower()) || fileExists(m_folder + name);
 #ifdef Q_OS_UNIX
     const std::optional<Entry> e = find(name);
     if (!e || e->kind == DriveMap::Kind::Folder)
@@ -108,9 +108,12 @@ FolderFiles::Claim FolderFiles::claim(const QString &name)
 {
     Claim c;
     c.name = name;
-#ifdef Q_OS_UNIX
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        c.added = !m_claimed.contains(name.toLower());
+        m_claimed.insert(name.toLower());
         return c;
+    }
+#ifdef Q_OS_UNIX
     const std::optional<Entry> e = find(name);
     c.host = QFile::encodeName(e ? e->name : name);
     // Later names are chosen as if the write had already happened.
@@ -137,7 +140,11 @@ Created FolderFiles::writeClaimed(const Claim &claim, const QByteArray &bytes) c
 
 void FolderFiles::release(const Claim &claim)
 {
-    if (claim.added && m_listing)
+    if (!claim.added)
+        return;
+    if (m_fd < 0)
+        m_claimed.remove(claim.name.toLower());
+    else if (m_listing)
         m_listing->remove(QFile::decodeName(claim.host));
 }
 

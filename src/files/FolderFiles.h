@@ -6,6 +6,7 @@
 #include "Background.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -63,6 +64,9 @@ private:
     int m_fd = -1;
     FolderId m_id;
     std::optional<NameIndex> m_listing;
+    // Where the folder keeps no listing (Windows finds every spelling itself): the names claimed
+    // and not yet written, in lower case.
+    QSet<QString> m_claimed;
     Background::Task<NameIndex> m_reading;
     std::optional<Entry> find(const QString &name);
 };
