@@ -13,10 +13,8 @@
 #include "details/DetailsWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "files/DriveMap.h"
-#include "widgets/EventInputProbe.h"
 #include "widgets/FileListBox.h"
 #include "core/Heap.h"
-#include "seams/InputProbe.h"
 #include "seams/Prompter.h"
 #include "core/QtTranslations.h"
 #include "seams/SettingsStore.h"
@@ -247,8 +245,6 @@ int windowProcess(int argc, char **argv, const QString &prefix)
     Prompter::setInstance(&silent);
     FixedSettings settings;
     SettingsStore::setInstance(&settings);
-    EventInputProbe probe;
-    InputProbe::setInstance(&probe);
     qputenv("WINEPREFIX", QFile::encodeName(prefix));
     AppInfo::setProgramFolder(QStringLiteral("c:\\prog"));
 
