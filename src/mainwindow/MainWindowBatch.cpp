@@ -94,8 +94,20 @@ void MainWindow::showSaveCancelled(Delivery::Spread &spread)
     batchPane->setText(std::move(r.newLines));
     batchPane->setVisible(true);
     previewButton->setText(QStringLiteral("Vorschau"));
+    QStringList said;
     if (r.written > 0)
-        setStatus(status() + QStringLiteral(" - ") + SaveStep::notQueued(r.written));
+        said << SaveStep::notQueued(r.written);
+    // The shares before the one the cancel stopped went to their queues or inboxes already.
+    for (size_t i = 0; i + 1 < spread.parts.size(); ++i) {
+        const Delivery::Part &part = spread.parts[i];
+        const SaveStep::Report report = SaveStep::report(part, false);
+        if (report.linesQueued && !part.viaInbox)
+            said << QStringLiteral("Rechner ") + part.to.machine + QStringLiteral(": ") +
+                        QString::number(part.run.count) + QStringLiteral(" Aufträge in batch.que eingetragen");
+        said << report.problems;
+    }
+    if (!said.isEmpty())
+        setStatus(status() + QStringLiteral(" - ") + said.join(QStringLiteral(" - ")));
 }
 
 void MainWindow::showSaved(SaveInWork::Result &result, const QString &picturesFolder)

@@ -1,4 +1,5 @@
 #include "MainFixture.h"
+#include "StopAtWrite.h"
 
 #include "batch/QueueAppend.h"
 #include "batch/QueueText.h"
@@ -77,6 +78,7 @@ private slots:
     void whileTopasWorksTheWindowUsesTheInbox();
     void machinesAreSetUpInTheirDialog_data();
     void machinesAreSetUpInTheirDialog();
+    void cancelAfterAMachineWasServedSaysSo();
     void controlsHaveNamesAndRoles_data();
     void controlsHaveNamesAndRoles();
     void everyControlHasAName();
@@ -320,6 +322,35 @@ void TestWindowUse::machinesAreSetUpInTheirDialog()
     QVERIFY2(w.status().contains(QStringLiteral("Rechner r2: Batch-Ordner nicht gefunden: c:\\r2\\batch\\")),
              qPrintable(w.status()));
     QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+}
+
+void TestWindowUse::cancelAfterAMachineWasServedSaysSo()
+{
+    MainFixture f;
+    f.p.mkdir(QStringLiteral("c/r1/batch"));
+    f.p.mkdir(QStringLiteral("c/r2/batch"));
+    f.p.write(QStringLiteral("c/prog/Render_Rechner.txt"),
+              "r1|c:\\r1\\batch\\|c:\\topas\\batch\\|1\r\nr2|c:\\r2\\batch\\|c:\\topas\\batch\\|1\r\n");
+    for (const char *m : {"a.mdl", "b.mdl", "c.mdl", "d.mdl"})
+        f.model(QLatin1String(m), 0);
+    MainWindow &w = f.start();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setMachineChoice(QStringLiteral("alle"));
+    // r1 takes a and b, r2 c and d: a key comes while r2's first set file is written.
+    StopAtWrite at(3, [&] {
+        QCoreApplication::postEvent(f.ui.daysEdit,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")));
+    }, 200);
+    f.save();
+    QCoreApplication::postEvent(f.ui.daysEdit,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")));
+    QCOMPARE(f.shownTexts(), QStringList{"Abgebrochen"});
+    // r1's jobs are in its inbox, and the message line says so beside the cancel.
+    QCOMPARE(Fs::inboxState(QStringLiteral("c:\\r1\\batch\\")).lines, 2);
+    QCOMPARE(Fs::inboxState(QStringLiteral("c:\\r2\\batch\\")).lines, 0);
+    QVERIFY2(w.status().startsWith(QStringLiteral("Abgebrochen...")), qPrintable(w.status()));
+    QVERIFY2(w.status().contains(QStringLiteral("Rechner r1: 2 Aufträge warten im Eingang")), qPrintable(w.status()));
 }
 
 namespace
