@@ -38,7 +38,7 @@ SaveRun::Result SaveRun::run(const Input &in, const QLocale &locale, const std::
             progress(p);
         }
     }
-    run.collectWritten();
+    run.collectWritten(true);
     // A stop while the last files were written still cancels: nothing is queued.
     r.cancelled = !in.dryRun && run.stopped();
     return std::move(r);
@@ -88,14 +88,14 @@ void SaveRun::writeFile(Written w)
     m_writer->add(w.names.setStem + QStringLiteral(".set"), bytesOf(w.names));
     m_writing.push_back(std::move(w));
     if (m_writer->batchFull())
-        collectWritten();
+        collectWritten(false);
 }
 
-void SaveRun::collectWritten()
+void SaveRun::collectWritten(bool last)
 {
     if (!m_writer)
         return;
-    m_writer->write([this](std::optional<Fs::Created> ended) {
+    const auto ended = [this](std::optional<Fs::Created> ended) {
         Written w = std::move(m_writing.front());
         m_writing.pop_front();
         // Not begun when the stop came: neither written nor failed.
@@ -112,7 +112,10 @@ void SaveRun::collectWritten()
             // Topas would stop on a queued set file that is not there.
             m_result.failed.append(w.names.setStem + QStringLiteral(".set"));
         }
-    });
+    };
+    m_writer->write(ended);
+    if (last)
+        m_writer->finish(ended);
 }
 
 Fs::Created SaveRun::writeUnderAnotherName(Written &w)

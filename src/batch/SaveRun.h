@@ -73,7 +73,9 @@ private:
     void listFolders();
     std::optional<Written> chooseNames(const QString &entry);
     void writeFile(Written w);
-    void collectWritten();
+    // Writes the files handed over and takes in what became of the earlier ones; `last` waits
+    // for every file in work.
+    void collectWritten(bool last);
     // Where another writer took the name meanwhile.
     Fs::Created writeUnderAnotherName(Written &w);
 

@@ -27,30 +27,53 @@ SetFileWriter::Outcomes SetFileWriter::writeAll(const Fs::FolderFiles &folder, c
     return out;
 }
 
-void SetFileWriter::write(const std::function<void(std::optional<Fs::Created>)> &ended)
+SetFileWriter::~SetFileWriter()
 {
+    // Nothing the worker reads may go before it has ended.
+    finish({});
+}
+
+void SetFileWriter::finish(const Ended &ended)
+{
+    if (!m_inWork)
+        return;
+    std::unique_ptr<InWork> done = std::move(m_inWork);
+    const Outcomes first = done->theirs.isValid() ? done->theirs.take() : Outcomes();
+    for (size_t i = 0; i < done->files.size(); ++i) {
+        const std::optional<Fs::Created> &outcome = i < done->half ? first[i] : done->mine[i - done->half];
+        if (!outcome || *outcome == Fs::Created::Failed)
+            m_folder.release(done->files[i].claim);
+        if (ended)
+            ended(outcome);
+    }
+}
+
+void SetFileWriter::write(const Ended &ended)
+{
+    finish(ended);
     if (m_batch.empty())
         return;
     QElapsedTimer took;
     took.start();
-    const size_t n = m_batch.size();
-    const size_t half = n / 2;
-    // The batch stays where it is until both sides have ended: the worker reads its half in
-    // place, and this thread waits for it before anything is moved.
-    Background::Task<Outcomes> theirs;
-    if (half > 0)
-        theirs = Background::run([&folder = std::as_const(m_folder), &files = std::as_const(m_batch), half,
-                                  stop = m_stop] { return writeAll(folder, files, 0, half, stop); });
-    const Outcomes mine = writeAll(m_folder, m_batch, half, n, m_stop);
-    const Outcomes first = theirs.isValid() ? theirs.take() : Outcomes();
-    for (size_t i = 0; i < n; ++i) {
-        const std::optional<Fs::Created> &outcome = i < half ? first[i] : mine[i - half];
-        if (!outcome || *outcome == Fs::Created::Failed)
-            m_folder.release(m_batch[i].claim);
-        ended(outcome);
-    }
+    auto work = std::make_unique<InWork>();
+    work->files = std::move(m_batch);
     m_batch.clear();
-    // About 20 ms of writing a batch: few hand-overs on a fast disk, a prompt progress on a slow one.
-    const qint64 perFileNs = std::max<qint64>(1, took.nsecsElapsed() * 2 / qint64(n));
-    m_batchSize = int(std::clamp<qint64>(20'000'000 / perFileNs, maxInWork, 512));
+    const size_t n = work->files.size();
+    work->half = n / 2;
+    if (work->half > 0)
+        work->theirs = Background::run([&folder = std::as_const(m_folder), files = work->files.data(), half = work->half,
+                                        stop = m_stop] {
+            Outcomes out;
+            out.reserve(half);
+            for (size_t i = 0; i < half; ++i)
+                out.emplace_back(Background::stopped(stop) ? std::nullopt
+                                                           : std::optional(folder.writeClaimed(files[i].claim, files[i].bytes)));
+            return out;
+        });
+    work->mine = writeAll(m_folder, work->files, work->half, n, m_stop);
+    m_inWork = std::move(work);
+    // About 20 ms of writing a batch: few hand-overs on a fast disk, a prompt progress on a slow
+    // one. This thread's half tells how long a file takes.
+    const qint64 perFileNs = std::max<qint64>(1, took.nsecsElapsed() / qint64(std::max<size_t>(1, n - n / 2)));
+    m_batchSize = int(std::clamp<qint64>(20'000'000 / perFileNs * 2, maxInWork, 512));
 }

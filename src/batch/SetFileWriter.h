@@ -7,14 +7,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 // Writes a run's set files into one folder, two at a time: the files handed over are written in
-// batches, half of each on a worker thread and half on the run's own thread, side by side. Both
-// ask the stop before every file, so a stop leaves at most the two files in work to finish;
-// those not yet begun are not written. A batch holds about 20 ms of writing: on a slow share
-// that is one file a side, so the run's progress keeps pace with the disk.
+// batches, half of each on a worker thread and half on the run's own thread, side by side; the
+// worker's half goes on while the run chooses the names of the next batch. Both ask the stop
+// before every file, so a stop leaves at most the two files in work to finish; those not yet
+// begun are not written. A batch holds about 20 ms of writing: on a slow share that is one file a
+// side, so the run's progress keeps pace with the disk.
 class SetFileWriter
 {
 public:
@@ -24,9 +26,14 @@ public:
     void add(const QString &name, QByteArray bytes);
     // Whether the batch is large enough to be written now.
     bool batchFull() const { return int(m_batch.size()) >= m_batchSize; }
-    // Writes the batch and says for each file, in the order handed over, what became of it:
-    // nothing for one the stop came before.
-    void write(const std::function<void(std::optional<Fs::Created>)> &ended);
+    // Says what became of the batch before (waiting for the worker's half of it), then writes
+    // this batch: the worker's half is said by the next write or by finish. For each file, in
+    // the order handed over: nothing for one the stop came before.
+    using Ended = std::function<void(std::optional<Fs::Created>)>;
+    void write(const Ended &ended);
+    // Waits for what is still in work and says what became of it.
+    void finish(const Ended &ended);
+    ~SetFileWriter();
 
     // The most files a stop can find in work: one a side.
     static constexpr int maxInWork = 2;
@@ -43,4 +50,13 @@ private:
     const Background::Stop *m_stop;
     std::vector<Pending> m_batch;
     int m_batchSize = maxInWork;
+    // The batch in work: the worker writes its first half (reading it in place) while this
+    // thread has written the rest.
+    struct InWork {
+        std::vector<Pending> files;
+        size_t half = 0;
+        Background::Task<Outcomes> theirs;
+        Outcomes mine;
+    };
+    std::unique_ptr<InWork> m_inWork;
 };

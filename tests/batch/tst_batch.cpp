@@ -356,6 +356,7 @@ void TestBatch::writerEndsInOrder()
         // A name handed over counts as there before it is written, in any letter case.
         QVERIFY(files.exists(QStringLiteral("F299.SET")));
         writer.write(collect);
+        writer.finish(collect);
         // A write that failed leaves no trace of its name.
         QVERIFY(!files.exists(QStringLiteral("f2.set")));
         QVERIFY(!files.exists(tooLong));
@@ -396,7 +397,9 @@ void TestBatch::writerFinishesOnlyTheFilesInWork()
         SetFileWriter writer(files, &stop);
         for (int i = 0; i < 8; ++i)
             writer.add(QStringLiteral("f%1.set").arg(i), "x");
-        writer.write([&ended](std::optional<Fs::Created> c) { ended << c; });
+        const auto collect = [&ended](std::optional<Fs::Created> c) { ended << c; };
+        writer.write(collect);
+        writer.finish(collect);
         QVERIFY(!files.exists(QStringLiteral("f1.set")));
         QVERIFY(!files.exists(QStringLiteral("f7.set")));
     }
