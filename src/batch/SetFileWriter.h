@@ -4,6 +4,7 @@
 #include "files/FolderFiles.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -12,10 +13,9 @@
 #include <vector>
 
 // Writes a run's set files into one folder, two at a time: the files handed over are written in
-// batches, half of each on a worker thread and half on the run's own thread, side by side; the
-// worker's half goes on while the run chooses the names of the next batch. Both ask the stop
-// before every file, so a stop leaves at most the two files in work to finish; those not yet
-// begun are not written. A batch holds about 20 ms of writing: on a slow share that is one file a
+// batches, each half by a worker thread, side by side, while the run chooses the names of the
+// next batch. Both ask the stop before every file, so a stop leaves at most the two files in work
+// to finish; those not yet begun are not written. A batch holds about 20 ms of writing: on a slow share that is one file a
 // side, so the run's progress keeps pace with the disk.
 class SetFileWriter
 {
@@ -26,9 +26,9 @@ public:
     void add(const QString &name, QByteArray bytes);
     // Whether the batch is large enough to be written now.
     bool batchFull() const { return int(m_batch.size()) >= m_batchSize; }
-    // Says what became of the batch before (waiting for the worker's half of it), then writes
-    // this batch: the worker's half is said by the next write or by finish. For each file, in
-    // the order handed over: nothing for one the stop came before.
+    // Says what became of the batch before (waiting for it), then starts writing this batch,
+    // which the next write or finish says. For each file, in the order handed over: nothing for
+    // one the stop came before.
     using Ended = std::function<void(std::optional<Fs::Created>)>;
     void write(const Ended &ended);
     // Waits for what is still in work and says what became of it.
@@ -44,19 +44,16 @@ private:
         QByteArray bytes;
     };
     using Outcomes = std::vector<std::optional<Fs::Created>>;
-    static Outcomes writeAll(const Fs::FolderFiles &folder, const std::vector<Pending> &files, size_t from,
-                             size_t to, const Background::Stop *stop);
     Fs::FolderFiles &m_folder;
     const Background::Stop *m_stop;
     std::vector<Pending> m_batch;
     int m_batchSize = maxInWork;
-    // The batch in work: the worker writes its first half (reading it in place) while this
-    // thread has written the rest.
+    // The batch in work, its halves written by two workers.
     struct InWork {
         std::vector<Pending> files;
         size_t half = 0;
-        Background::Task<Outcomes> theirs;
-        Outcomes mine;
+        Background::Task<Outcomes> first, second;
+        QElapsedTimer took;
     };
     std::unique_ptr<InWork> m_inWork;
 };

@@ -404,7 +404,7 @@ void TestBatch::writerFinishesOnlyTheFilesInWork()
         QVERIFY(!files.exists(QStringLiteral("f7.set")));
     }
     Fs::setFaultForTests({});
-    // The worker's half is f0..f3 and this thread's f4..f7: each finished its first file.
+    // One worker has f0..f3, the other f4..f7: each finished its first file.
     QList<std::optional<Fs::Created>> expected(8, std::nullopt);
     expected[0] = expected[4] = Fs::Created::Written;
     QCOMPARE(ended, expected);
