@@ -15,8 +15,8 @@
 // Writes a run's set files into one folder, two at a time: the files handed over are written in
 // batches, each half by a worker thread, side by side, while the run chooses the names of the
 // next batch. Both ask the stop before every file, so a stop leaves at most the two files in work
-// to finish; those not yet begun are not written. A batch holds about 20 ms of writing: on a slow share that is one file a
-// side, so the run's progress keeps pace with the disk.
+// to finish; those not yet begun are not written. A batch holds about 20 ms of writing: on a slow
+// share that is one file a side, so the run's progress keeps pace with the disk.
 class SetFileWriter
 {
 public:
