@@ -1,10 +1,12 @@
 #include "ProcessLauncher.h"
 
 #include "files/DriveMap.h"
+#include "files/ProgramPath.h"
 #include "files/RunningPrograms.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -62,11 +64,14 @@ bool wineEnded(const QString &watchFolder, Launcher::Failure *failure)
 }
 
 // Wine starts even when it cannot run the program (a 32-bit program on a 64-bit-only Wine, a
-// DOS program): it says so on stderr and ends, often with code 0. The start is watched through
-// a small shell that outlives this program: it keeps Wine's complaints and exit code in files.
-// The start is decided once Wine has ended or the program runs (a process with the program's
-// Windows path as its command line), however long Wine's first set-up of a prefix takes: the
-// caller asks the watch now and then, and may stop asking.
+// DOS program): it says so on stderr and ends, often with code 0, and may show the program's
+// path for an instant before. The start is watched through a small shell that outlives this
+// program: it keeps Wine's process number, complaints and exit code in files. The start counts
+// once Wine's own process (not any process of the machine) has shown the program for a settle
+// time, or Wine has ended; however long Wine's first set-up of a prefix takes: the caller asks
+// the watch now and then, and may stop asking.
+constexpr qint64 settleMs = 1000;
+
 bool startThroughWine(const QString &wine, const QString &host, const QString &folder, const QString &pathText,
                       Launcher::Failure *failure, Launcher::Watch *watch)
 {
@@ -77,19 +82,30 @@ bool startThroughWine(const QString &wine, const QString &host, const QString &f
     watchFolder.setAutoRemove(false);
     const QString errors = watchFolder.filePath(QStringLiteral("stderr"));
     const QString code = watchFolder.filePath(QStringLiteral("code"));
-    const QString script =
-        QStringLiteral("\"$1\" \"$2\" 2>\"$3\"; echo $? >\"$4.part\"; mv \"$4.part\" \"$4\"");
+    const QString pid = watchFolder.filePath(QStringLiteral("pid"));
+    const QString script = QStringLiteral("\"$1\" \"$2\" 2>\"$3\" & echo $! >\"$5\"; wait $!; "
+                                          "echo $? >\"$4.part\"; mv \"$4.part\" \"$4\"");
     if (!QProcess::startDetached(
             QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), script, QStringLiteral("sh"), wine, host, errors, code}, folder))
+            {QStringLiteral("-c"), script, QStringLiteral("sh"), wine, host, errors, code, pid}, folder))
         return fail(failure, 5, QStringLiteral("Start über wine fehlgeschlagen"));
     if (watch) {
-        *watch = [dir = watchFolder.path(), code, pathText](Launcher::Failure *f) -> std::optional<bool> {
+        *watch = [dir = watchFolder.path(), code, pid, pathText,
+                  shown = QElapsedTimer()](Launcher::Failure *f) mutable -> std::optional<bool> {
             if (QFileInfo::exists(code))
                 return wineEnded(dir, f);
-            // It runs; the shell leaves its files for the system's cleanup of /tmp.
-            if (RunningPrograms::runs(pathText))
-                return true;
+            QFile pidFile(pid);
+            const QString number =
+                pidFile.open(QIODevice::ReadOnly) ? QString::fromLatin1(pidFile.readAll().trimmed()) : QString();
+            if (!number.isEmpty() &&
+                RunningPrograms::isProgram(RunningPrograms::process(number), pathText, DriveMap::prefix())) {
+                if (!shown.isValid())
+                    shown.start();
+                // It runs; the shell leaves its files for the system's cleanup of /tmp.
+                if (shown.elapsed() >= settleMs)
+                    return true;
+            } else
+                shown.invalidate();
             return std::nullopt;
         };
     }
@@ -118,8 +134,10 @@ bool ProcessLauncher::run(const QString &command, Failure *failure, Watch *watch
     return startProgram(path, failure, watch);
 }
 
-bool ProcessLauncher::startProgram(const QString &pathText, Failure *failure, Watch *watch)
+bool ProcessLauncher::startProgram(const QString &given, Failure *failure, Watch *watch)
 {
+    // The path as the look for a running Topas takes it, so that both mean one file.
+    const QString pathText = ProgramPath::normal(given);
     const QString host = DriveMap::toHost(pathText);
     const QFileInfo fi(host);
     if (host.isEmpty() || !fi.isFile())

@@ -516,6 +516,11 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart_data()
     QTest::newRow("non-zero code") << QByteArray("exit 3\n") << false << "wine beendet mit Code 3" << 0;
     // Wine shows the running program's Windows path as its process's command line.
     QTest::newRow("program runs") << QByteArray("exec -a 'C:\\topas\\startwatch.exe' sleep 2\n") << true << "" << 0;
+    // Wine without its 32-bit half shows the program's path for an instant before it gives up.
+    QTest::newRow("path shown for an instant, then no 32-bit wine")
+        << QByteArray("exec -a 'C:\\topas\\startwatch.exe' bash -c 'sleep 0.3; "
+                      "echo \"it looks like wine32 is missing, you should install it.\" >&2; exit 0'\n")
+        << false << "it looks like wine32 is missing, you should install it." << 0;
     QTest::newRow("program ran and ended") << QByteArray("echo fertig\nexit 0\n") << true << "" << 0;
     // Wine's first set-up of a prefix outlasts any fixed watch.
     QTest::newRow("first set-up, then no 32-bit wine")
@@ -567,7 +572,7 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
     QCOMPARE(ok.has_value(), giveUpMs == 0);
     QCOMPARE(ok.value_or(false), started);
     QCOMPARE(failure.description, said);
-    // A program that runs is seen at once, not after its end.
+    // A program that runs is seen once it has run for a moment, not after its end.
     if (started && wine.contains("exec -a"))
         QVERIFY2(took.elapsed() < (wine.startsWith("sleep 3") ? 4900 : 1900), qPrintable(QString::number(took.elapsed())));
 #endif
