@@ -1,4 +1,5 @@
 #include "Delivery.h"
+#include "core/Counted.h"
 
 #include "QueueText.h"
 #include "SaveStep.h"
@@ -106,13 +107,18 @@ QString inboxMessage(const Part &part)
         return who + SaveStep::queueProblem(QueueAppend::Outcome::FolderMissing, part.to.folderHere);
     case Fs::InboxPut::WriteFailed:
         return who + QStringLiteral("Eingang nicht beschreibbar: ") + part.to.folderHere + QStringLiteral("eingang\\");
+    case Fs::InboxPut::NotAFolder:
+        // A link could send the run elsewhere; something else of that name is no inbox.
+        return who + QStringLiteral("Eingang ist kein Ordner (oder eine Verknüpfung): ") + part.to.folderHere +
+               QStringLiteral("eingang\\");
     case Fs::InboxPut::Put:
         break;
     }
-    const QString waiting = QString::number(part.waiting.lines) + QStringLiteral(" Aufträge warten im Eingang");
+    const QString waiting = Counted::of(part.waiting.lines, "Auftrag wartet", "Aufträge warten") + QStringLiteral(" im Eingang");
     if (part.to.own)
         return QStringLiteral("Topas arbeitet: ") + waiting +
-               QStringLiteral(" und werden übernommen, sobald Topas beendet ist");
+               (part.waiting.lines == 1 ? QStringLiteral(" und wird übernommen, sobald Topas beendet ist")
+                                        : QStringLiteral(" und werden übernommen, sobald Topas beendet ist"));
     return who + waiting;
 }
 

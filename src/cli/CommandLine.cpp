@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "core/Counted.h"
 #include "CommandLineOptions.h"
 #include "QueueReport.h"
 
@@ -90,7 +91,7 @@ int reportPart(const Delivery::Part &part, bool dryRun, bool named, QTextStream 
 {
     const SaveRun::Result &r = part.run;
     if (named)
-        err << "Rechner " << part.to.machine << ": " << r.count << " Aufträge\n";
+        err << "Rechner " << part.to.machine << ": " << Counted::of(r.count, "Auftrag", "Aufträge") << '\n';
     const SaveStep::Report report = SaveStep::report(part, dryRun);
     for (const QString &problem : report.problems)
         err << problem << '\n';
@@ -255,7 +256,11 @@ int status(const Options &o, QTextStream &out, QTextStream &err)
     const QDateTime now = Clock::instance().now();
     const Fs::InboxState inbox = Fs::inboxState(s.batchFolder);
     if (inbox.lines > 0)
-        out << "Eingang: " << inbox.lines << " Aufträge warten auf die Übernahme\n";
+        out << "Eingang: " << Counted::of(inbox.lines, "Auftrag wartet", "Aufträge warten") << " auf die Übernahme\n";
+    if (!inbox.problem.isEmpty())
+        err << inbox.problem << ": " << s.batchFolder << "eingang\\\n";
+    for (const QString &r : inbox.refused)
+        err << "Eingang: " << r << " (bleibt liegen)\n";
     const RenderMachines::Read machines = RenderMachines::read();
     for (const QString &n : machines.notes)
         err << n << '\n';
@@ -277,20 +282,22 @@ int take(const Options &o, QTextStream &out, QTextStream &err)
         return NothingQueued;
     }
     if (RunningPrograms::runs(s.programPath)) {
-        err << "Topas arbeitet: nichts übernommen, " << Fs::inboxState(s.batchFolder).lines
-            << " Aufträge warten im Eingang\n";
+        err << "Topas arbeitet: nichts übernommen, "
+            << Counted::of(Fs::inboxState(s.batchFolder).lines, "Auftrag wartet", "Aufträge warten") << " im Eingang\n";
         return NothingQueued;
     }
     const Fs::Taken t =
         Fs::takeInbox(s.batchFolder, 10000, [&] { return !RunningPrograms::runs(s.programPath); });
-    if (t.unreadable > 0)
-        err << t.unreadable << " Datei(en) im Eingang nicht lesbar, sie bleiben dort\n";
+    if (!t.problem.isEmpty())
+        err << t.problem << ": " << s.batchFolder << "eingang\\\n";
+    for (const QString &r : t.refused)
+        err << "Eingang: " << r << " (bleibt liegen)\n";
     if (t.status != Fs::AppendStatus::Saved) {
         err << SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), s.batchFolder) << '\n';
         return NothingQueued;
     }
-    out << t.lines << " Aufträge aus dem Eingang übernommen\n";
-    return t.unreadable > 0 ? SomeNotQueued : AllQueued;
+    out << Counted::of(t.lines, "Auftrag", "Aufträge") << " aus dem Eingang übernommen\n";
+    return t.unreadable > 0 || !t.problem.isEmpty() ? SomeNotQueued : AllQueued;
 }
 
 } // namespace

@@ -84,7 +84,7 @@ Content contentNow(const QString &host)
 
 // One copy of the old content and the tail into a new version, put in place unless the file
 // changed since the copy began.
-Attempt appendOnce(const QString &path, const QString &host, const QByteArray &tail, const FolderId &folder,
+Attempt appendOnce(const QString &path, const QString &host, const QueueReplace::TailSource &tail, const FolderId &folder,
                    const QueueReplace::RenameHooks &hooks, AppendResult &r)
 {
     r = {};
@@ -127,7 +127,7 @@ Attempt appendOnce(const QString &path, const QString &host, const QByteArray &t
         if (!writer.write("\r\n", 2))
             return Attempt::Failed;
     }
-    if (!writer.write(tail.constData(), tail.size()))
+    if (!tail([&](QByteArrayView piece) { return writer.write(piece.data(), piece.size()); }))
         return Attempt::Failed;
     // Windows cannot replace a file that is still open.
     old.close();
@@ -252,7 +252,8 @@ AppendResult appendAtomic(const QString &path, const QByteArray &tail, int lockW
             refused = !stillMay();
             return !refused;
         };
-    AppendResult r2 = QueueReplace::appendHeld(path, host, tail, folder, hooks);
+    AppendResult r2 = QueueReplace::appendHeld(
+        path, host, [&](const std::function<bool(QByteArrayView)> &write) { return write(tail); }, folder, hooks);
     if (refused)
         r2.status = AppendStatus::Refused;
     return r2;
@@ -269,11 +270,29 @@ std::optional<AppendStatus> takeLock(const QueueLock &lock, const QString &host)
 {
     if (const std::optional<AppendStatus> refused = refusal(lock, host))
         return refused;
-    finishInterruptedTake(QFileInfo(host).absolutePath());
+    finishInterruptedTake(host);
     return std::nullopt;
 }
 
-AppendResult appendHeld(const QString &path, const QString &host, const QByteArray &tail, const FolderId &folder,
+QByteArray digestOfEnd(const QString &host, qint64 size)
+{
+    QFile f(host);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < size || !f.seek(f.size() - size))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    qint64 left = size;
+    while (left > 0) {
+        const qint64 n = f.read(chunk.data(), std::min<qint64>(left, chunk.size()));
+        if (n <= 0)
+            return {};
+        hash.addData(QByteArrayView(chunk.constData(), n));
+        left -= n;
+    }
+    return hash.result();
+}
+
+AppendResult appendHeld(const QString &path, const QString &host, const TailSource &tail, const FolderId &folder,
                         const RenameHooks &hooks)
 {
     AppendResult r;

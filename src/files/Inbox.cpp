@@ -3,70 +3,80 @@
 #include "AtomicWriter.h"
 #include "DriveMap.h"
 #include "HostAccess.h"
+#include "InboxFolder.h"
 #include "QueueLock.h"
 #include "QueueReplace.h"
+#include "RunLines.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QSysInfo>
 
 // The taking step and a crash. The step, under the queue's lock: the runs' lines are copied
-// behind the queue into its temporary copy; once that copy is on the disk, a journal naming the
-// run files is written, and then the copy replaces the queue; then the run files go, and then the
-// journal. Whoever takes the lock next and finds a journal (a crash) knows from the copy which
-// half it is in: is the copy still there, the replace did not happen and the journal is
-// forgotten (the run files are taken again later); is it gone, the replace happened and the run
-// files named go. Every writer of the queue looks before it touches the copy.
+// behind the queue into its temporary copy; once that copy is on the disk, a journal is written
+// that names the run files and what the replaced queue must end with (the length and digest of
+// the lines appended); then the copy replaces the queue; then the run files go, and then the
+// journal. Whoever takes the lock next and finds a journal (a crash) asks the queue itself:
+// does it end with those lines, the replace happened and the run files named go; otherwise the
+// journal is forgotten and the runs are taken again later. The journal lies in a shared folder:
+// only bare run-file names in it are ever removed, and only from the inbox.
 
 namespace
 {
 
-const char *const inboxFolder = "eingang";
-const char *const runSuffix = ".auf";
-const char *const journalName = "uebernahme.journal";
-// The queue's temporary copy, as every writer that holds the lock names it.
-const char *const queueCopy = "batch.que.zerbalo-neu";
-
-QString inboxOf(const QString &hostFolder)
-{
-    return hostFolder + QLatin1Char('/') + QLatin1String(inboxFolder);
-}
-
-QStringList runFiles(const QString &inbox)
-{
-    // Oldest first: the names begin with the moment.
-    return QDir(inbox).entryList({QStringLiteral("*") + QLatin1String(runSuffix)}, QDir::Files, QDir::Name);
-}
+const char *const journalHeader = "zerbalo-uebernahme 2";
+constexpr qsizetype maxJournal = 4 * 1024 * 1024;
 
 // The machine's name as far as it can stand in a file name.
 QString machinePart()
 {
     QString name;
     for (const QChar c : QSysInfo::machineHostName())
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            name += c;
-        else if (c == QLatin1Char('-'))
+        if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-'))
             name += c;
     return name.isEmpty() ? QStringLiteral("rechner") : name.left(40);
 }
 
-qint64 countLines(const QByteArray &bytes)
+// Streams one run file through its check, handing each piece to `piece` where given.
+QString readRun(const InboxFolder &inbox, const QString &name, RunLines &check,
+                const std::function<bool(QByteArrayView)> &piece = {})
 {
-    qint64 n = 0;
-    for (const QByteArray &l : bytes.split('\n'))
-        n += !l.trimmed().isEmpty();
-    return n;
+    QFile f;
+    const QString why = inbox.open(name, f);
+    if (!why.isEmpty())
+        return why;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (qint64 n; (n = f.read(chunk.data(), chunk.size())) != 0;) {
+        if (n < 0)
+            return QStringLiteral("nicht lesbar");
+        const QByteArrayView v(chunk.constData(), n);
+        if (!check.feed(v))
+            return check.why();
+        if (piece && !piece(v))
+            return QStringLiteral("nicht kopiert");
+    }
+    return check.finish() ? QString() : check.why();
 }
 
-bool writeJournal(const QString &inbox, const QStringList &names)
+bool writeJournal(const InboxFolder &inbox, const QStringList &names, qint64 tailSize, const QByteArray &digest)
 {
-    QByteArray text;
+    QByteArray text = QByteArray(journalHeader) + "\r\nende " + QByteArray::number(tailSize) + ' ' + digest.toHex() + "\r\n";
     for (const QString &n : names)
-        text += QFile::encodeName(n) + "\r\n";
-    AtomicWriter writer(inbox + QLatin1Char('/') + QLatin1String(journalName));
+        text += n.toLatin1() + "\r\n";
+    AtomicWriter writer(inbox.host() + QLatin1Char('/') + InboxFolder::journal());
     return writer.isOpen() && writer.write(text.constData(), text.size()) && writer.commit({});
+}
+
+// The next arrival number: one above every run that waits. Taken under the inbox's lock, so
+// two writers never take one number, and a later run always gets a higher one than every run
+// still waiting.
+qint64 nextArrival(const InboxFolder &inbox)
+{
+    qint64 highest = 0;
+    for (const QString &n : inbox.runs())
+        highest = std::max(highest, InboxFolder::arrivalOf(n));
+    return highest + 1;
 }
 
 } // namespace
@@ -74,22 +84,29 @@ bool writeJournal(const QString &inbox, const QStringList &names)
 namespace QueueReplace
 {
 
-void finishInterruptedTake(const QString &hostFolder)
+void finishInterruptedTake(const QString &host)
 {
-    const QString inbox = inboxOf(hostFolder);
-    const QString journal = inbox + QLatin1Char('/') + QLatin1String(journalName);
-    QFile f(journal);
-    if (!f.open(QIODevice::ReadOnly))
+    const InboxFolder inbox(QFileInfo(host).absolutePath(), false);
+    QFile f;
+    if (!inbox.open(InboxFolder::journal(), f).isEmpty())
         return;
-    const QByteArray names = f.readAll();
+    const QList<QByteArray> lines = f.read(maxJournal).split('\n');
     f.close();
-    if (!QFileInfo::exists(hostFolder + QLatin1Char('/') + QLatin1String(queueCopy))) {
-        // The replace happened: what the journal names is in the queue.
-        for (const QByteArray &n : names.split('\n'))
-            if (!n.trimmed().isEmpty())
-                QFile::remove(inbox + QLatin1Char('/') + QFile::decodeName(n.trimmed()));
+    const QList<QByteArray> end = lines.value(1).trimmed().split(' ');
+    bool sized = false;
+    const qint64 tailSize = end.value(1).toLongLong(&sized);
+    // A journal of another form, or one someone made up, removes nothing.
+    const bool valid = lines.value(0).trimmed() == journalHeader && end.size() == 3 && end[0] == "ende" && sized &&
+                       tailSize > 0;
+    if (valid && QueueReplace::digestOfEnd(host, tailSize).toHex() == end[2]) {
+        // The replace happened: the runs named are in the queue.
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const QString name = QString::fromLatin1(lines[i].trimmed());
+            if (InboxFolder::isRunName(name))
+                inbox.remove(name);
+        }
     }
-    QFile::remove(journal);
+    inbox.remove(InboxFolder::journal());
 }
 
 } // namespace QueueReplace
@@ -102,20 +119,27 @@ InboxPut putInInbox(const QString &batchFolder, const QByteArray &lines, const Q
     const QString host = DriveMap::toHost(batchFolder);
     if (host.isEmpty() || !QFileInfo(host).isDir())
         return InboxPut::FolderMissing;
-    const QString inbox = inboxOf(host);
-    if (!QFileInfo(inbox).isDir() && !QDir().mkdir(inbox) && !QFileInfo(inbox).isDir())
+    const InboxFolder inbox(host, true);
+    if (inbox.state() == InboxFolder::State::Link || inbox.state() == InboxFolder::State::NotFolder)
+        return InboxPut::NotAFolder;
+    if (inbox.state() != InboxFolder::State::Ok)
         return InboxPut::WriteFailed;
+    inbox.removeLeftovers(now);
     // As before a queue is replaced: the set files the lines name are on the disk first.
     if (!HostAccess::syncFileSystemOf(host))
         return InboxPut::WriteFailed;
-    const QString name = now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QLatin1Char('_') +
+    const QueueLock lock(inbox.host() + QStringLiteral("/eingang.lock"), 10000);
+    if (lock.status() != QueueLock::Status::Held)
+        return InboxPut::WriteFailed;
+    const QString name = QStringLiteral("%1").arg(nextArrival(inbox), 16, 10, QLatin1Char('0')) + QLatin1Char('_') +
+                         now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QLatin1Char('_') +
                          machinePart() + QLatin1Char('_') +
                          QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_') +
                          QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 16) +
-                         QLatin1String(runSuffix);
-    const QString pathText = batchFolder + QLatin1String(inboxFolder) + QLatin1Char('\\') + name;
+                         QStringLiteral(".auf");
+    const QString pathText = batchFolder + QStringLiteral("eingang\\") + name;
     // Written whole under a temporary name and renamed in: the taking step never sees half a run.
-    AtomicWriter writer(inbox + QLatin1Char('/') + name);
+    AtomicWriter writer(inbox.host() + QLatin1Char('/') + name);
     if (!writer.isOpen() || !writer.write(lines.constData(), lines.size()) ||
         !writer.commit([&] { return !HostAccess::faulty(Op::Write, pathText); }))
         return InboxPut::WriteFailed;
@@ -128,14 +152,18 @@ InboxState inboxState(const QString &batchFolder)
     const QString host = DriveMap::toHost(batchFolder);
     if (host.isEmpty())
         return s;
-    const QString inbox = inboxOf(host);
-    for (const QString &name : runFiles(inbox)) {
-        QFile f(inbox + QLatin1Char('/') + name);
-        if (!f.open(QIODevice::ReadOnly))
+    const InboxFolder inbox(host, false);
+    s.problem = inbox.problem();
+    for (const QString &name : inbox.runs()) {
+        RunLines check;
+        const QString why = readRun(inbox, name, check);
+        if (!why.isEmpty()) {
+            s.refused << name + QStringLiteral(": ") + why;
             continue;
+        }
         ++s.runs;
-        s.lines += countLines(f.readAll());
-        const QDateTime put = QFileInfo(f).lastModified();
+        s.lines += check.lines();
+        const QDateTime put = QFileInfo(inbox.host() + QLatin1Char('/') + name).lastModified();
         if (!s.oldest.isValid() || put < s.oldest)
             s.oldest = put;
     }
@@ -145,7 +173,7 @@ InboxState inboxState(const QString &batchFolder)
 bool inboxWaits(const QString &batchFolder)
 {
     const QString host = DriveMap::toHost(batchFolder);
-    return !host.isEmpty() && !runFiles(inboxOf(host)).isEmpty();
+    return !host.isEmpty() && !InboxFolder(host, false).runs().isEmpty();
 }
 
 Taken takeInbox(const QString &batchFolder, int lockWaitMs, const std::function<bool()> &stillMay)
@@ -157,49 +185,68 @@ Taken takeInbox(const QString &batchFolder, int lockWaitMs, const std::function<
         t.status = AppendStatus::WriteFailed;
         return t;
     }
-    const QString inbox = inboxOf(QFileInfo(host).absolutePath());
-    if (runFiles(inbox).isEmpty())
+    const InboxFolder inbox(QFileInfo(host).absolutePath(), false);
+    t.problem = inbox.problem();
+    inbox.removeLeftovers(QDateTime::currentDateTime());
+    if (inbox.runs().isEmpty())
         return t; // nothing waits: the queue's lock is not even asked for
     const QueueLock lock(host + QStringLiteral(".lock"), lockWaitMs);
     if (const std::optional<AppendStatus> refused = QueueReplace::takeLock(lock, host)) {
         t.status = *refused;
         return t;
     }
-    QByteArray lines;
+    // First each run is checked whole, so that one that is no run is named and left alone
+    // rather than found half-way through the copy.
     QStringList taken;
-    for (const QString &name : runFiles(inbox)) {
-        QFile f(inbox + QLatin1Char('/') + name);
-        if (HostAccess::faulty(Op::Read, batchFolder + QLatin1String(inboxFolder) + QLatin1Char('\\') + name) ||
-            !f.open(QIODevice::ReadOnly)) {
+    for (const QString &name : inbox.runs()) {
+        RunLines check;
+        const QString pathText = batchFolder + QStringLiteral("eingang\\") + name;
+        const QString why = HostAccess::faulty(Op::Read, pathText) ? QStringLiteral("nicht lesbar")
+                                                                   : readRun(inbox, name, check);
+        if (why.isEmpty())
+            taken << name;
+        else {
             ++t.unreadable;
-            continue;
+            t.refused << name + QStringLiteral(": ") + why;
         }
-        QByteArray bytes = f.readAll();
-        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
-            bytes += "\r\n";
-        lines += bytes;
-        t.lines += countLines(bytes);
-        taken << name;
     }
     if (taken.isEmpty())
         return t;
-    const QString journal = inbox + QLatin1Char('/') + QLatin1String(journalName);
+    qint64 tailSize = 0;
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    const QueueReplace::TailSource tail = [&](const std::function<bool(QByteArrayView)> &write) {
+        tailSize = 0;
+        t.lines = 0;
+        digest.reset();
+        for (const QString &name : taken) {
+            RunLines check;
+            // A run that changed since it was checked stops the step: nothing is replaced.
+            if (!readRun(inbox, name, check, [&](QByteArrayView piece) {
+                     tailSize += piece.size();
+                     digest.addData(piece);
+                     return write(piece);
+                 }).isEmpty())
+                return false;
+            t.lines += check.lines();
+        }
+        return true;
+    };
     QueueReplace::RenameHooks hooks;
     bool refused = false;
     hooks.before = [&] {
         refused = stillMay && !stillMay();
-        return !refused && writeJournal(inbox, taken);
+        return !refused && writeJournal(inbox, taken, tailSize, digest.result());
     };
-    hooks.failed = [&] { QFile::remove(journal); };
-    const AppendResult r = QueueReplace::appendHeld(path, host, lines, {}, hooks);
+    hooks.failed = [&] { inbox.remove(InboxFolder::journal()); };
+    const AppendResult r = QueueReplace::appendHeld(path, host, tail, {}, hooks);
     t.status = refused ? AppendStatus::Refused : r.status;
     if (r.status != AppendStatus::Saved) {
         t.lines = 0;
         return t;
     }
     for (const QString &name : taken)
-        QFile::remove(inbox + QLatin1Char('/') + name);
-    QFile::remove(journal);
+        inbox.remove(name);
+    inbox.remove(InboxFolder::journal());
     t.runs = int(taken.size());
     return t;
 }

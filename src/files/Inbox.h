@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The inbox beside a queue: the folder "eingang\" in the batch folder. A writer that must not
 // touch batch.que (Topas works through it, or it belongs to another machine) puts its lines
@@ -14,16 +15,19 @@
 namespace Fs
 {
 
-enum class InboxPut { Put, FolderMissing, WriteFailed };
+enum class InboxPut { Put, FolderMissing, WriteFailed, NotAFolder };
 // One run's queue lines (each ended by CR LF) as one new file of the batch folder's inbox, under
-// a name no other run, process or machine takes; names begin with the moment (UTC), so that
-// they sort oldest first. The set files the lines name reach the disk first.
+// a name no other run, process or machine takes; names begin with a number taken under the
+// inbox's own lock, so that runs are taken in the order they arrived, whatever the writers'
+// clocks say. The set files the lines name reach the disk first.
 InboxPut putInInbox(const QString &batchFolder, const QByteArray &lines, const QDateTime &now);
 
 struct InboxState {
     int runs = 0;       // files waiting
     qint64 lines = 0;   // queue lines in them
     QDateTime oldest;   // when the oldest of them was put there (invalid when none)
+    QStringList refused; // files that are no run, each "name: why"; they stay
+    QString problem;     // why the inbox itself cannot be used
 };
 InboxState inboxState(const QString &batchFolder);
 // Whether any run waits, from the folder's listing alone (no file is read).
@@ -33,10 +37,13 @@ struct Taken {
     AppendStatus status = AppendStatus::Saved;
     int runs = 0;
     qint64 lines = 0;
-    int unreadable = 0; // run files that could not be read and stay in the inbox
+    int unreadable = 0;  // run files that could not be read or are no run; they stay
+    QStringList refused; // those, each "name: why"
+    QString problem;     // why the inbox itself cannot be used
 };
-// Moves the inbox's lines into batch.que, oldest run first, in one replace under the queue's
-// lock, and then removes the files taken. A crash at any point neither loses nor doubles a line:
+// Moves the inbox's lines into batch.que, in the order the runs arrived, in one replace under
+// the queue's lock, and then removes the files taken. Files are read piece by piece: memory
+// stays small whatever they hold. A crash at any point neither loses nor doubles a line:
 // the next writer of the queue finishes or forgets the step (see Inbox.cpp). `stillMay`, where
 // given, is asked right before the replace: false leaves everything as it is (Refused).
 Taken takeInbox(const QString &batchFolder, int lockWaitMs = 10000, const std::function<bool()> &stillMay = {});

@@ -26,12 +26,19 @@ struct RenameHooks {
     std::function<void()> failed;
 };
 
+// What is appended, handed to `write` piece by piece (it may be asked for more than once, when
+// the queue changed under the copy); false when it could not be made whole.
+using TailSource = std::function<bool(const std::function<bool(QByteArrayView)> &write)>;
+
 // Appends as appendAtomic does, under the lock the caller holds.
-Fs::AppendResult appendHeld(const QString &path, const QString &host, const QByteArray &tail,
+Fs::AppendResult appendHeld(const QString &path, const QString &host, const TailSource &tail,
                             const Fs::FolderId &folder, const RenameHooks &hooks);
 
-// Finishes a taking step of the inbox of the queue folder `hostFolder` that ended half-way (see
-// Inbox.cpp); under the queue's lock.
-void finishInterruptedTake(const QString &hostFolder);
+// The file's last `size` bytes as an MD5 digest; empty when it is shorter or unreadable.
+QByteArray digestOfEnd(const QString &host, qint64 size);
+
+// Finishes a taking step of the inbox of the queue `host` that ended half-way (see Inbox.cpp);
+// under the queue's lock.
+void finishInterruptedTake(const QString &host);
 
 } // namespace QueueReplace

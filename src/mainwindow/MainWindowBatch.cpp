@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "core/Counted.h"
 
 #include "batch/SaveRun.h"
 #include "batch/Delivery.h"
@@ -103,7 +104,7 @@ void MainWindow::showSaveCancelled(Delivery::Spread &spread)
         const SaveStep::Report report = SaveStep::report(part, false);
         if (report.linesQueued && !part.viaInbox)
             said << QStringLiteral("Rechner ") + part.to.machine + QStringLiteral(": ") +
-                        QString::number(part.run.count) + QStringLiteral(" Aufträge in batch.que eingetragen");
+                        Counted::of(part.run.count, "Auftrag", "Aufträge") + QStringLiteral(" in batch.que eingetragen");
         said << report.problems;
     }
     if (!said.isEmpty())

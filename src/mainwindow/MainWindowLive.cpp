@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "core/Counted.h"
 
 #include "batch/QueueText.h"
 #include "batch/SaveStep.h"
@@ -145,14 +146,18 @@ void MainWindow::takeWaitingJobs()
         Fs::takeInbox(state.batchFolder, 200, [this] { return !RunningPrograms::runs(state.programPath); });
     QString said;
     if (t.status == Fs::AppendStatus::Saved && t.lines > 0)
-        said = QString::number(t.lines) + QStringLiteral(" Aufträge aus dem Eingang übernommen");
+        said = Counted::of(t.lines, "Auftrag", "Aufträge") + QStringLiteral(" aus dem Eingang übernommen");
     else if (t.status != Fs::AppendStatus::Saved && t.status != Fs::AppendStatus::Locked &&
              t.status != Fs::AppendStatus::Refused)
         said = QStringLiteral("Eingang nicht übernommen: ") +
                SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), state.batchFolder);
-    if (t.unreadable > 0)
-        said += (said.isEmpty() ? QString() : QStringLiteral(" - ")) + QString::number(t.unreadable) +
-                QStringLiteral(" Datei(en) im Eingang nicht lesbar");
+    // What stays in the inbox is named: the first of them, and how many.
+    if (!t.problem.isEmpty())
+        said += (said.isEmpty() ? QString() : QStringLiteral(" - ")) + t.problem;
+    if (!t.refused.isEmpty())
+        said += (said.isEmpty() ? QString() : QStringLiteral(" - ")) +
+                Counted::of(t.refused.size(), "Datei", "Dateien") + QStringLiteral(" im Eingang nicht übernommen: ") +
+                t.refused.first();
     // A problem that stays is said once, not at every look.
     if (!said.isEmpty() && said != m_takeSaid)
         setStatus(said);

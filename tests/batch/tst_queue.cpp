@@ -7,6 +7,7 @@
 #include "files/Inbox.h"
 #include "files/QueueLock.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,7 +42,7 @@ private slots:
     void leftoverLockFilesDoNotBlock();
     void sharedReplaceOnlyOverWhatWasRead_data();
     void sharedReplaceOnlyOverWhatWasRead();
-    void inboxRunsAreTakenOldestFirst();
+    void inboxRunsAreTakenInTheOrderTheyArrived();
     void takingInterruptedIsFinishedByTheNextWriter_data();
     void takingInterruptedIsFinishedByTheNextWriter();
     void takingThatFailsLeavesTheInbox_data();
@@ -303,19 +304,21 @@ void TestQueue::sharedReplaceOnlyOverWhatWasRead()
     QVERIFY(!p.exists(queue + QStringLiteral(".zerbalo-neu")));
 }
 
-void TestQueue::inboxRunsAreTakenOldestFirst()
+void TestQueue::inboxRunsAreTakenInTheOrderTheyArrived()
 {
     TestPrefix p;
     p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET");
     const QString batch = QStringLiteral("c:\\topas\\batch\\");
     const QDateTime t(QDate(2026, 12, 13), QTime(12, 0, 0));
-    // Put out of order: the later run first.
-    QCOMPARE(Fs::putInInbox(batch, "c:\\b1.SET\r\nc:\\b2.SET\r\n", t.addSecs(1)), Fs::InboxPut::Put);
-    QCOMPARE(Fs::putInInbox(batch, "c:\\a1.SET\r\n", t), Fs::InboxPut::Put);
-    QCOMPARE(Fs::putInInbox(batch, "c:\\a2.SET\r\n", t), Fs::InboxPut::Put); // the same moment: a name of its own
+    // The writers' clocks disagree: the second run comes from a machine an hour behind, the
+    // third at the same moment as the second.
+    QCOMPARE(Fs::putInInbox(batch, "c:\\b1.SET\r\nc:\\b2.SET\r\n", t), Fs::InboxPut::Put);
+    QCOMPARE(Fs::putInInbox(batch, "c:\\a1.SET\r\n", t.addSecs(-3600)), Fs::InboxPut::Put);
+    QCOMPARE(Fs::putInInbox(batch, "c:\\a2.SET\r\n", t.addSecs(-3600)), Fs::InboxPut::Put);
     const Fs::InboxState waiting = Fs::inboxState(batch);
     QCOMPARE(waiting.runs, 3);
     QCOMPARE(waiting.lines, 4);
+    QCOMPARE(waiting.refused, QStringList());
     // Putting never touches the queue.
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\alt.SET"));
     const Fs::Taken taken = Fs::takeInbox(batch);
@@ -323,10 +326,9 @@ void TestQueue::inboxRunsAreTakenOldestFirst()
     QCOMPARE(taken.runs, 3);
     QCOMPARE(taken.lines, 4);
     const QByteArray queue = p.read(QStringLiteral("c/topas/batch/batch.que"));
-    QVERIFY2(queue == "c:\\alt.SET\r\nc:\\a1.SET\r\nc:\\a2.SET\r\nc:\\b1.SET\r\nc:\\b2.SET\r\n" ||
-                 queue == "c:\\alt.SET\r\nc:\\a2.SET\r\nc:\\a1.SET\r\nc:\\b1.SET\r\nc:\\b2.SET\r\n",
-             queue.constData());
-    QCOMPARE(QDir(p.host(QStringLiteral("c/topas/batch/eingang"))).entryList(QDir::Files), QStringList());
+    QCOMPARE(queue, QByteArray("c:\\alt.SET\r\nc:\\b1.SET\r\nc:\\b2.SET\r\nc:\\a1.SET\r\nc:\\a2.SET\r\n"));
+    QCOMPARE(QDir(p.host(QStringLiteral("c/topas/batch/eingang"))).entryList({"*.auf", "*.journal"}, QDir::Files),
+             QStringList());
     // Nothing waits: taking again changes nothing.
     QCOMPARE(Fs::takeInbox(batch).lines, 0);
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), queue);
@@ -348,10 +350,14 @@ void TestQueue::takingInterruptedIsFinishedByTheNextWriter()
     const QString batch = QStringLiteral("c:\\topas\\batch\\");
     p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\n");
     QCOMPARE(Fs::putInInbox(batch, "c:\\run.SET\r\n", QDateTime::currentDateTime()), Fs::InboxPut::Put);
-    const QStringList runs = QDir(p.host(QStringLiteral("c/topas/batch/eingang"))).entryList(QDir::Files);
+    const QStringList runs = QDir(p.host(QStringLiteral("c/topas/batch/eingang"))).entryList({"*.auf"}, QDir::Files);
     QCOMPARE(runs.size(), 1);
-    // What the step leaves when it is killed at that point.
-    p.write(QStringLiteral("c/topas/batch/eingang/uebernahme.journal"), runs[0].toLatin1() + "\r\n");
+    // What the step leaves when it is killed at that point: the journal names the run and
+    // what the replaced queue ends with.
+    const QByteArray tail = "c:\\run.SET\r\n";
+    p.write(QStringLiteral("c/topas/batch/eingang/uebernahme.journal"),
+            "zerbalo-uebernahme 2\r\nende " + QByteArray::number(tail.size()) + ' ' +
+                QCryptographicHash::hash(tail, QCryptographicHash::Md5).toHex() + "\r\n" + runs[0].toLatin1() + "\r\n");
     if (replaced)
         p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\nc:\\run.SET\r\n");
     else
@@ -396,7 +402,7 @@ void TestQueue::takingThatFailsLeavesTheInbox()
             return op == Fs::Op::Write && path.endsWith(QLatin1String("batch.que"));
         // The later run's file.
         return fault == QLatin1String("one run unreadable") && op == Fs::Op::Read &&
-               path.contains(QLatin1String("eingang\\20261213-120001"));
+               path.contains(QLatin1String("eingang\\0000000000000002_"));
     });
     const Fs::Taken taken = Fs::takeInbox(batch, 100);
     Fs::setFaultForTests({});

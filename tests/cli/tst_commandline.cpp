@@ -642,7 +642,8 @@ void TestCommandLine::whileTopasWorksJobsWaitInTheInbox()
     for (const QString &l : saved.out)
         expected += l.toLatin1() + "\r\n";
     QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), expected);
-    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch/eingang"))).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(f.p.host(QStringLiteral("c/topas/batch/eingang"))).entryList({"*.auf", "*.journal"}, QDir::Files),
+             QStringList());
 #endif
 }
 
