@@ -1,5 +1,6 @@
 #include "QueueReport.h"
 
+#include "core/Counted.h"
 #include "core/Win1252.h"
 #include "files/DriveMap.h"
 #include "files/FileSystem.h"
@@ -18,6 +19,8 @@ namespace
 
 // Lines shown at each end of a long list; the ones between are counted.
 constexpr int shownAtEachEnd = 10;
+// A longer line names no set file; it is counted, not held.
+constexpr qsizetype maxKeptLine = 32 * 1024;
 
 // A list of which only the first and the last few entries are kept, and how many there were.
 struct EndsOfList {
@@ -77,22 +80,41 @@ bool reportQueue(const QString &batchFolder, FolderReads &reads, QTextStream &ou
 
     EndsOfList entries;
     EndsOfList missing;
+    const QString batchKey = DriveMap::lowerKey(batchFolder);
+    // Bytes of the line being read beyond what is kept of it: a queue that someone filled with
+    // one endless line costs no more memory than a line of the longest length a path may have.
+    qint64 dropped = 0;
     const auto take = [&](QByteArrayView line) {
         const QString entry = Win1252::decode(line.toByteArray());
         const QString path = entry.trimmed();
+        const qint64 length = line.size() + dropped;
+        dropped = 0;
         if (path.isEmpty())
             return;
+        if (length > maxKeptLine) {
+            entries.add(entry.left(80) + QStringLiteral("… (Zeile mit %1 Bytes, keine Set-Datei)").arg(length));
+            return;
+        }
         entries.add(entry);
-        const auto it = named.find(DriveMap::lowerKey(path));
+        const QString key = DriveMap::lowerKey(path);
+        const auto it = named.find(key);
         if (it != named.end())
             *it = true;
-        else if (!Fs::fileExists(path, &reads))
+        // The batch folder's listing answers for its set files; only paths elsewhere are asked.
+        else if ((key.startsWith(batchKey) && key.endsWith(QLatin1String(".set")) &&
+                  !key.mid(batchKey.size()).contains(QLatin1Char('\\'))) ||
+                 !Fs::fileExists(path, &reads))
             missing.add(entry);
     };
     const QString queuePath = batchFolder + QStringLiteral("batch.que");
     if (Fs::fileExists(queuePath, &reads)) {
         // Lines may end with CR LF, CR or LF, and may be split between two chunks.
         QByteArray partial;
+        const auto keep = [&](QByteArrayView piece) {
+            const qsizetype room = std::max<qsizetype>(0, maxKeptLine + 1 - partial.size());
+            partial.append(piece.first(std::min(room, piece.size())));
+            dropped += piece.size() - std::min(room, piece.size());
+        };
         bool atStart = true;
         bool afterCr = false;
         bool truncated = false;
@@ -110,8 +132,8 @@ bool reportQueue(const QString &batchFolder, FolderReads &reads, QTextStream &ou
                     if (c != '\r' && c != '\n')
                         continue;
                     // The LF of a CR LF split between two chunks ends no second line.
-                    if (!(c == '\n' && afterCr && i == 0 && partial.isEmpty())) {
-                        partial.append(chunk.sliced(from, i - from));
+                    if (!(c == '\n' && afterCr && i == 0 && partial.isEmpty() && dropped == 0)) {
+                        keep(chunk.sliced(from, i - from));
                         take(partial);
                         partial.clear();
                     }
@@ -120,7 +142,7 @@ bool reportQueue(const QString &batchFolder, FolderReads &reads, QTextStream &ou
                     from = i + 1;
                 }
                 afterCr = !chunk.isEmpty() && chunk.back() == '\r';
-                partial.append(chunk.sliced(from));
+                keep(chunk.sliced(from));
             },
             &reads);
         if (status != Fs::ReadStatus::Ok) {
@@ -129,7 +151,7 @@ bool reportQueue(const QString &batchFolder, FolderReads &reads, QTextStream &ou
         }
         take(partial);
     }
-    out << "batch.que: " << entries.count << " Einträge\n";
+    out << "batch.que: " << Counted::of(entries.count, "Eintrag", "Einträge") << '\n';
     entries.print(out);
     QStringList unnamed;
     for (const QString &name : sets)

@@ -81,6 +81,7 @@ private slots:
     void unwritableOutputIsSaid_data();
     void unwritableOutputIsSaid();
     void statusOfALongQueueInLittleMemory();
+    void statusOfAnEndlessLineHoldsNoneOfIt();
     void whileTopasWorksJobsWaitInTheInbox();
     void spreadOverRenderMachines();
     void unknownMachineIsAUsageError();
@@ -596,6 +597,23 @@ void TestCommandLine::statusOfALongQueueInLittleMemory()
     QVERIFY(r.out.contains(QStringLiteral("Einträge ohne Set-Datei: 299999")));
     // The list of those is as short as the queue's.
     QVERIFY2(r.out.size() < 80, qPrintable(QString::number(r.out.size())));
+}
+
+void TestCommandLine::statusOfAnEndlessLineHoldsNoneOfIt()
+{
+    CliFixture f;
+    // 64 MB without a line break after one good entry: counted and named, never held.
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"),
+              expand(f.p, QStringLiteral("{c}topas\\batch\\a.SET\r\n")).toLatin1() + QByteArray(64 << 20, 'x'));
+    f.p.write(QStringLiteral("c/topas/batch/a.set"), QByteArray("x\r\n").repeated(16));
+    const Run r = Cli(f.p).run({QStringLiteral("status")});
+    QCOMPARE(r.code, 0);
+    const qsizetype at = r.out.indexOf(QStringLiteral("batch.que: 2 Einträge"));
+    QVERIFY2(at >= 0, qPrintable(r.out.join(QLatin1Char('\n'))));
+    QCOMPARE(r.out.value(at + 2), QStringLiteral("  ") + QString(80, QLatin1Char('x')) +
+                                      QStringLiteral("… (Zeile mit 67108864 Bytes, keine Set-Datei)"));
+    QVERIFY(r.out.contains(QStringLiteral("Einträge ohne Set-Datei: 0")));
+    QVERIFY(r.out.join(QString()).size() < 4096);
 }
 
 void TestCommandLine::whileTopasWorksJobsWaitInTheInbox()
