@@ -33,6 +33,12 @@ QueueAppend::Outcome QueueAppend::outcomeOf(Fs::AppendStatus status)
         return Outcome::FolderMoved;
     case Fs::AppendStatus::Refused:
         return Outcome::Refused;
+    case Fs::AppendStatus::LockDenied:
+        return Outcome::LockDenied;
+    case Fs::AppendStatus::LockNotAFile:
+        return Outcome::LockNotAFile;
+    case Fs::AppendStatus::SavedUnsynced:
+        return Outcome::SavedUnsynced;
     case Fs::AppendStatus::Saved:
         break;
     }
@@ -50,7 +56,7 @@ QueueAppend QueueAppend::shown(const QString &batchFolder, const QString &newLin
     QueueAppend q;
     q.text = newLines;
     q.outcome = outcome;
-    if (q.outcome != Outcome::Saved)
+    if (q.outcome != Outcome::Saved && q.outcome != Outcome::SavedUnsynced)
         return q;
     const QString path = batchFolder + QStringLiteral("batch.que");
     // The pane shows the whole queue when it is small enough to show; otherwise the new lines.

@@ -9,7 +9,20 @@
 // Appending the new lines to batch.que: the old content and the new lines replace the file in
 // one piece, so that nothing of the old queue is ever lost.
 struct QueueAppend {
-    enum class Outcome { Saved, Unreadable, WriteFailed, FolderMissing, Locked, ReadOnly, IsLink, FolderMoved, Refused };
+    enum class Outcome {
+        Saved,
+        Unreadable,
+        WriteFailed,
+        FolderMissing,
+        Locked,
+        ReadOnly,
+        IsLink,
+        FolderMoved,
+        Refused,
+        LockDenied,
+        LockNotAFile,
+        SavedUnsynced, // in the queue, but the rename may not survive a power cut
+    };
     Outcome outcome = Outcome::Saved;
     QString text;            // what the batch pane shows afterwards
     qsizetype newStart = 0;  // where the new lines begin in `text`

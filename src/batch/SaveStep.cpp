@@ -40,6 +40,17 @@ QString queueProblem(QueueAppend::Outcome outcome, const QString &batchFolder)
                batchFolder;
     case QueueAppend::Outcome::Refused:
         return QStringLiteral("batch.que wurde nicht geändert: Topas hat eben begonnen");
+    case QueueAppend::Outcome::LockDenied:
+        return QStringLiteral("batch.que.lock darf nicht geöffnet werden (keine Berechtigung), batch.que wurde nicht "
+                              "geändert: ") +
+               batchFolder;
+    case QueueAppend::Outcome::LockNotAFile:
+        return QStringLiteral("batch.que.lock ist keine Datei (ein Ordner oder eine Verknüpfung), batch.que wurde "
+                              "nicht geändert: ") +
+               batchFolder;
+    case QueueAppend::Outcome::SavedUnsynced:
+        return QStringLiteral("batch.que gespeichert, aber der Batch-Ordner konnte nicht auf den Datenträger "
+                              "geschrieben werden: nach einem Stromausfall fehlen die neuen Einträge vielleicht");
     case QueueAppend::Outcome::Locked:
         return QStringLiteral("batch.que wird von einem anderen Programm geschrieben (batch.que.lock) und "
                               "wurde nicht geändert");
@@ -88,10 +99,15 @@ Report report(const Delivery::Part &part, bool dryRun, bool wholeQueueShown)
         notQueuedBecause = who + queueProblem(QueueAppend::Outcome::FolderMissing, batchFolder);
     else if (part.viaInbox && part.put != Fs::InboxPut::Put)
         notQueuedBecause = Delivery::inboxMessage(part);
-    else if (!part.viaInbox && part.queued != QueueAppend::Outcome::Saved)
+    else if (!part.viaInbox && part.queued != QueueAppend::Outcome::Saved &&
+             part.queued != QueueAppend::Outcome::SavedUnsynced)
         notQueuedBecause = who + queueProblem(part.queued, batchFolder);
     else
         r.linesQueued = true;
+    // Queued, but not known to be on the disk: said, and not a full success.
+    const bool unsynced = !part.viaInbox && !dryRun && r.linesQueued && part.queued == QueueAppend::Outcome::SavedUnsynced;
+    if (unsynced)
+        out << who + queueProblem(part.queued, batchFolder);
     if (part.viaInbox && r.linesQueued)
         out << Delivery::inboxMessage(part);
     if (!notQueuedBecause.isEmpty()) {
@@ -110,7 +126,7 @@ Report report(const Delivery::Part &part, bool dryRun, bool wholeQueueShown)
         out << who + failed(run.failed);
     if (!run.skipped.isEmpty())
         out << who + skipped(run.skipped);
-    if (r.verdict == Verdict::AllQueued && (!run.failed.isEmpty() || !run.skipped.isEmpty()))
+    if (r.verdict == Verdict::AllQueued && (!run.failed.isEmpty() || !run.skipped.isEmpty() || unsynced))
         r.verdict = Verdict::SomeNotQueued;
     return r;
 }

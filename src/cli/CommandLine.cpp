@@ -292,12 +292,15 @@ int take(const Options &o, QTextStream &out, QTextStream &err)
         err << t.problem << ": " << s.batchFolder << "eingang\\\n";
     for (const QString &r : t.refused)
         err << "Eingang: " << r << " (bleibt liegen)\n";
-    if (t.status != Fs::AppendStatus::Saved) {
+    const bool unsynced = t.status == Fs::AppendStatus::SavedUnsynced;
+    if (t.status != Fs::AppendStatus::Saved && !unsynced) {
         err << SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), s.batchFolder) << '\n';
         return NothingQueued;
     }
     out << Counted::of(t.lines, "Auftrag", "Aufträge") << " aus dem Eingang übernommen\n";
-    return t.unreadable > 0 || !t.problem.isEmpty() ? SomeNotQueued : AllQueued;
+    if (unsynced)
+        err << SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), s.batchFolder) << '\n';
+    return t.unreadable > 0 || !t.problem.isEmpty() || unsynced ? SomeNotQueued : AllQueued;
 }
 
 } // namespace

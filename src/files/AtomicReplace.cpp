@@ -153,19 +153,29 @@ Attempt appendOnce(const QString &path, const QString &host, const QueueReplace:
         return Attempt::Changed;
     if (!done)
         return Attempt::Failed;
-    r.status = AppendStatus::Saved;
+    // The tests make the folder's sync fail through the fault hook, asked for the folder.
+    const QString folderText = path.left(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    r.status = writer.folderSynced() && !HostAccess::faulty(Op::Write, folderText) ? AppendStatus::Saved
+                                                                                   : AppendStatus::SavedUnsynced;
     return Attempt::Done;
 }
 
 // Why a shared file must not be replaced now, its lock just asked for; nothing when it may.
 std::optional<AppendStatus> refusal(const QueueLock &lock, const QString &host)
 {
-    if (lock.status() != QueueLock::Status::Held)
-        return lock.status() == QueueLock::Status::Busy ? AppendStatus::Locked : AppendStatus::WriteFailed;
+    if (lock.status() != QueueLock::Status::Held) {
+        if (lock.status() == QueueLock::Status::Busy)
+            return AppendStatus::Locked;
+        return lock.cause() == QueueLock::Cause::Denied      ? AppendStatus::LockDenied
+               : lock.cause() == QueueLock::Cause::NotAFile ? AppendStatus::LockNotAFile
+                                                            : AppendStatus::WriteFailed;
+    }
     // A queue the user made read-only, or a link to one elsewhere, is not replaced by a plain
-    // file of the program's own.
+    // file of the program's own; one the user may not even read is not read-only but unreadable.
     if (HostAccess::isLink(host))
         return AppendStatus::IsLink;
+    if (HostAccess::isPlainFile(host) && !QFileInfo(host).isReadable())
+        return AppendStatus::Unreadable;
     if (HostAccess::isPlainFile(host) && HostAccess::isReadOnly(host))
         return AppendStatus::ReadOnly;
     return std::nullopt;

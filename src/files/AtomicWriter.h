@@ -91,12 +91,13 @@ public:
         const int slash = m_target.lastIndexOf('/');
         const int folder =
             ::open(slash > 0 ? m_target.left(slash).constData() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
+        m_folderSynced = folder >= 0 && ::fsync(folder) == 0;
+        if (folder >= 0)
             ::close(folder);
-        }
         return true;
     }
+    // Whether the rename itself is known to be on the disk (after a commit that replaced).
+    bool folderSynced() const { return m_folderSynced; }
 
 private:
     QByteArray m_target;
@@ -104,6 +105,7 @@ private:
     int m_fd = -1;
     bool m_ok = true;
     bool m_done = false;
+    bool m_folderSynced = false;
     qint64 m_written = 0;
 };
 #else
@@ -170,6 +172,8 @@ public:
         m_done = true;
         return true;
     }
+    // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
+    bool folderSynced() const { return m_done; }
 
 private:
     QString m_target;

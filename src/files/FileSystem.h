@@ -65,7 +65,19 @@ Created createFile(const QString &path, const QByteArray &bytes);
 // write (a full disk, say) leaves the old file untouched.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes);
 
-enum class AppendStatus { Saved, Unreadable, WriteFailed, Locked, ReadOnly, IsLink, FolderMoved, Refused };
+enum class AppendStatus {
+    Saved,
+    Unreadable,
+    WriteFailed,
+    Locked,
+    ReadOnly,
+    IsLink,
+    FolderMoved,
+    Refused,
+    LockDenied,     // the lock file may not be opened for writing
+    LockNotAFile,   // the lock file is a folder, a link or no file
+    SavedUnsynced,  // replaced, but the folder could not be brought to the disk after the rename
+};
 struct AppendResult {
     AppendStatus status = AppendStatus::WriteFailed;
     qint64 oldSize = 0;          // bytes of the old file, 0 when there was none

@@ -240,7 +240,7 @@ Taken takeInbox(const QString &batchFolder, int lockWaitMs, const std::function<
     hooks.failed = [&] { inbox.remove(InboxFolder::journal()); };
     const AppendResult r = QueueReplace::appendHeld(path, host, tail, {}, hooks);
     t.status = refused ? AppendStatus::Refused : r.status;
-    if (r.status != AppendStatus::Saved) {
+    if (r.status != AppendStatus::Saved && r.status != AppendStatus::SavedUnsynced) {
         t.lines = 0;
         return t;
     }

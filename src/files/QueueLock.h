@@ -12,6 +12,8 @@ class QueueLock
 {
 public:
     enum class Status { Held, Busy, Failed };
+    // Why a lock file could not be used, where it is the file's fault.
+    enum class Cause { None, Denied, NotAFile };
 
     // Waits up to waitMs for a lock another writer holds. `hostLockFile` is the lock file's
     // host path.
@@ -23,6 +25,7 @@ public:
     Status status() const { return m_status; }
     // Why the lock could not be taken when status() is Failed (the system's words).
     QString failure() const { return m_failure; }
+    Cause cause() const { return m_cause; }
 
 private:
     // What each system does for the lock: open the lock file (false, with m_failure, when it
@@ -35,6 +38,7 @@ private:
 
     Status m_status = Status::Failed;
     QString m_failure;
+    Cause m_cause = Cause::None;
 #ifdef Q_OS_WIN
     void *m_handle = nullptr;
 #else

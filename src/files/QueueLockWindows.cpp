@@ -27,7 +27,14 @@ bool QueueLock::openFile(const QString &hostLockFile)
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        m_failure = systemMessage(::GetLastError());
+        const DWORD error = ::GetLastError();
+        m_failure = systemMessage(error);
+        // A folder of that name answers "access denied" too.
+        const DWORD a = ::GetFileAttributesW(reinterpret_cast<const wchar_t *>(native.utf16()));
+        m_cause = a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+                      ? Cause::NotAFile
+                  : error == ERROR_ACCESS_DENIED ? Cause::Denied
+                                                 : Cause::None;
         return false;
     }
     m_handle = h;

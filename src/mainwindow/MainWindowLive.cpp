@@ -145,10 +145,12 @@ void MainWindow::takeWaitingJobs()
     const Fs::Taken t =
         Fs::takeInbox(state.batchFolder, 200, [this] { return !RunningPrograms::runs(state.programPath); });
     QString said;
-    if (t.status == Fs::AppendStatus::Saved && t.lines > 0)
+    const bool taken = t.status == Fs::AppendStatus::Saved || t.status == Fs::AppendStatus::SavedUnsynced;
+    if (taken && t.lines > 0)
         said = Counted::of(t.lines, "Auftrag", "Aufträge") + QStringLiteral(" aus dem Eingang übernommen");
-    else if (t.status != Fs::AppendStatus::Saved && t.status != Fs::AppendStatus::Locked &&
-             t.status != Fs::AppendStatus::Refused)
+    if (t.status == Fs::AppendStatus::SavedUnsynced)
+        said += QStringLiteral(" - ") + SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), state.batchFolder);
+    else if (!taken && t.status != Fs::AppendStatus::Locked && t.status != Fs::AppendStatus::Refused)
         said = QStringLiteral("Eingang nicht übernommen: ") +
                SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), state.batchFolder);
     // What stays in the inbox is named: the first of them, and how many.

@@ -21,6 +21,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 // The queue shared by several writers: appending under the lock, the change check, the pane's
 // replace over what it read, and the inbox with its taking step.
 class TestQueue : public QObject
@@ -47,6 +51,11 @@ private slots:
     void takingInterruptedIsFinishedByTheNextWriter();
     void takingThatFailsLeavesTheInbox_data();
     void takingThatFailsLeavesTheInbox();
+#ifdef Q_OS_UNIX
+    void lockFileEveryWriterOfTheQueueCanTake_data();
+    void lockFileEveryWriterOfTheQueueCanTake();
+#endif
+    void folderNotSyncedAfterTheReplaceIsSaid();
 };
 
 void TestQueue::queueAppendsAfterExistingText_data()
@@ -424,6 +433,61 @@ void TestQueue::takingThatFailsLeavesTheInbox()
     // Taken later, every line once.
     QCOMPARE(Fs::takeInbox(batch).status, Fs::AppendStatus::Saved);
     QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), old + "c:\\a.SET\r\nc:\\b.SET\r\n");
+}
+
+#ifdef Q_OS_UNIX
+void TestQueue::lockFileEveryWriterOfTheQueueCanTake_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("queueMode"); // 0: no queue yet
+    QTest::addColumn<int>("lockMode");
+    QTest::newRow("private folder") << 0755 << 0 << 0644;
+    QTest::newRow("group's folder") << 02775 << 0 << 0664;
+    QTest::newRow("everyone's folder") << 01777 << 0 << 0666;
+    QTest::newRow("queue the group may write") << 0755 << 0664 << 0664;
+    QTest::newRow("queue only its owner may write") << 02775 << 0644 << 0644;
+}
+
+// The lock file is made by whoever writes the queue first; with the umask's 0644 a second user
+// who may write the queue could never take its lock again.
+void TestQueue::lockFileEveryWriterOfTheQueueCanTake()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, queueMode);
+    TestPrefix p;
+    p.mkdir(QStringLiteral("c/topas/batch"));
+    const QString folder = p.host(QStringLiteral("c/topas/batch"));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+    if (queueMode) {
+        p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(folder + QStringLiteral("/batch.que")).constData(), mode_t(queueMode)), 0);
+    }
+    const mode_t oldMask = ::umask(022);
+    const QueueAppend::Outcome o = QueueAppend::write(QStringLiteral("c:\\topas\\batch\\"), QStringLiteral("c:\\neu.SET\r\n"));
+    ::umask(oldMask);
+    QCOMPARE(o, QueueAppend::Outcome::Saved);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(folder + QStringLiteral("/batch.que.lock")).constData(), &st), 0);
+    QTEST(int(st.st_mode & 07777), "lockMode");
+}
+#endif
+
+void TestQueue::folderNotSyncedAfterTheReplaceIsSaid()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\n");
+    const QString batch = QStringLiteral("c:\\topas\\batch\\");
+    Fs::setFaultForTests([&](Fs::Op op, const QString &path) { return op == Fs::Op::Write && path == batch; });
+    const QueueAppend q = QueueAppend::append(batch, QStringLiteral("c:\\neu.SET\r\n"));
+    QCOMPARE(Fs::putInInbox(batch, "c:\\eingang.SET\r\n", QDateTime::currentDateTime()), Fs::InboxPut::Put);
+    const Fs::Taken t = Fs::takeInbox(batch);
+    Fs::setFaultForTests({});
+    // In the queue, and said to be not yet safe: the inbox's run is gone, since it was taken.
+    QCOMPARE(q.outcome, QueueAppend::Outcome::SavedUnsynced);
+    QCOMPARE(t.status, Fs::AppendStatus::SavedUnsynced);
+    QCOMPARE(t.lines, 1);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\alt.SET\r\nc:\\neu.SET\r\nc:\\eingang.SET\r\n"));
+    QCOMPARE(Fs::inboxState(batch).runs, 0);
 }
 
 QTEST_GUILESS_MAIN(TestQueue)

@@ -260,6 +260,11 @@ void TestCommandLine::nothingQueued_data()
         << "3 Set-Datei(en) geschrieben, nicht in batch.que eingetragen";
     QTest::newRow("queue locked") << QStringList{"speichern", "Sofa.mdl"} << "locked"
                                   << "batch.que wird von einem anderen Programm geschrieben";
+    // A lock file nobody can take is named with its cause, not as a failed write.
+    QTest::newRow("lock file is a folder") << QStringList{"speichern", "Sofa.mdl"} << "lock folder"
+                                           << "batch.que.lock ist keine Datei (ein Ordner oder eine Verknüpfung)";
+    QTest::newRow("lock file is a link") << QStringList{"speichern", "Sofa.mdl"} << "lock link"
+                                         << "batch.que.lock ist keine Datei (ein Ordner oder eine Verknüpfung)";
 }
 
 void TestCommandLine::nothingQueued()
@@ -270,6 +275,12 @@ void TestCommandLine::nothingQueued()
     CliFixture f;
     if (setup == QLatin1String("queue folder"))
         f.p.mkdir(QStringLiteral("c/topas/batch/batch.que"));
+    if (setup == QLatin1String("lock folder"))
+        f.p.mkdir(QStringLiteral("c/topas/batch/batch.que.lock"));
+    if (setup == QLatin1String("lock link")) {
+        f.p.write(QStringLiteral("c/elsewhere.lock"), "");
+        QVERIFY(QFile::link(f.p.host(QStringLiteral("c/elsewhere.lock")), f.p.host(QStringLiteral("c/topas/batch/batch.que.lock"))));
+    }
     std::optional<QueueLock> other;
     if (setup == QLatin1String("locked")) {
         other.emplace(f.p.host(QStringLiteral("c/topas/batch/batch.que.lock")), 0);
