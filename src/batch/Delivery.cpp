@@ -11,7 +11,7 @@ namespace Delivery
 {
 
 QList<Destination> destinations(const QString &choice, const QString &batchFolder,
-                                const QList<RenderMachine> &machines, QString *error)
+                                const QList<RenderMachine> &machines, QString *error, int refusedLines)
 {
     const Destination here{QString(), batchFolder, batchFolder, true, 1};
     const auto of = [&](const RenderMachine &m) {
@@ -22,6 +22,14 @@ QList<Destination> destinations(const QString &choice, const QString &batchFolde
     if (choice.isEmpty())
         return {here};
     if (choice.compare(QLatin1String("alle"), Qt::CaseInsensitive) == 0) {
+        if (refusedLines > 0) {
+            if (error)
+                *error = QStringLiteral("Render_Rechner.txt: ") +
+                         Counted::of(refusedLines, "Zeile", "Zeilen") +
+                         QStringLiteral(" verworfen, nichts gespeichert: über alle Rechner wird erst verteilt, "
+                                        "wenn jede Zeile gilt");
+            return {};
+        }
         if (machines.isEmpty())
             return {here};
         QList<Destination> all;

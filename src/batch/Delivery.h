@@ -27,9 +27,11 @@ namespace Delivery
 {
 
 // The destinations a choice names: empty for this machine, a machine's name, or "alle" for every
-// machine. Empty with `error` set when the name is not a machine's.
+// machine. Empty with `error` set when the name is not a machine's, or when "alle" is asked
+// while lines of the machines file were left out (`refusedLines`): the jobs meant for those
+// machines would go to the others without a word.
 QList<Destination> destinations(const QString &choice, const QString &batchFolder,
-                                const QList<RenderMachine> &machines, QString *error);
+                                const QList<RenderMachine> &machines, QString *error, int refusedLines = 0);
 
 // Whether the run may append to the destination's queue itself: its own queue only, and only
 // while Topas (`programPath`) does not run on this machine.

@@ -194,7 +194,8 @@ int save(const Options &o, QTextStream &out, QTextStream &err)
     const RenderMachines::Read machines = RenderMachines::read();
     for (const QString &n : machines.notes)
         err << n << '\n';
-    const QList<Destination> to = Delivery::destinations(o.machine, s.batchFolder, machines.machines, &unknown);
+    const QList<Destination> to =
+        Delivery::destinations(o.machine, s.batchFolder, machines.machines, &unknown, machines.refused);
     if (to.isEmpty()) {
         err << unknown << '\n';
         return UsageError;

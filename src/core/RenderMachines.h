@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "TextLines.h"
+
 #include <vector>
 
 // A render machine the save run can send jobs to.
@@ -19,7 +21,8 @@ struct RenderMachine {
 // The settings file "Render_Rechner.txt" beside the program, one machine per line:
 //   name|batch folder as reached here|batch folder as that machine names it|weight
 // Lines beginning with "#" are notes. Without the file there are no machines, and every job is
-// this machine's.
+// this machine's. An editor may have saved it as UTF-8 (with or without a byte-order mark): it
+// is read so and written back so.
 namespace RenderMachines
 {
 
@@ -27,11 +30,13 @@ QString filePath();
 
 struct Read {
     QList<RenderMachine> machines;
-    QStringList notes; // lines left out, in German
+    QStringList notes; // lines left out and why, in German
+    int refused = 0;   // machine lines left out
 };
 Read read();
 
-QByteArray bytes(const QList<RenderMachine> &machines);
+QByteArray bytes(const QList<RenderMachine> &machines,
+                 TextLines::Encoding encoding = TextLines::Encoding::Windows1252);
 // Replaces the file as a whole (removes it for no machines); false when it could not be written.
 bool write(const QList<RenderMachine> &machines);
 

@@ -3,13 +3,19 @@
 #include "files/FileSystem.h"
 #include "core/Win1252.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace TextLines {
 
 QStringList split(const QByteArray &bytes)
 {
-    const QString text = Win1252::decode(bytes);
+    return splitText(Win1252::decode(bytes));
+}
+
+QStringList splitText(const QString &text)
+{
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -34,6 +40,34 @@ QByteArray join(const QStringList &lines)
     return Win1252::encode(text);
 }
 
+Encoding encodingOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8WithMark;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return Encoding::Windows1252;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? Encoding::Windows1252 : Encoding::Utf8;
+}
+
+QString decode(const QByteArray &bytes, Encoding encoding)
+{
+    if (encoding == Encoding::Windows1252)
+        return Win1252::decode(bytes);
+    return QString::fromUtf8(withoutByteOrderMark(bytes));
+}
+
+QByteArray join(const QStringList &lines, Encoding encoding)
+{
+    if (encoding == Encoding::Windows1252)
+        return join(lines);
+    QString text;
+    for (const QString &l : lines)
+        text += l + QLatin1String("\r\n");
+    return (encoding == Encoding::Utf8WithMark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+}
+
 QByteArray withoutByteOrderMark(QByteArray bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -41,7 +75,7 @@ QByteArray withoutByteOrderMark(QByteArray bytes)
     return bytes;
 }
 
-SettingsFile readSettingsFile(const QString &path)
+SettingsFile readSettingsFile(const QString &path, bool editorsEncodings)
 {
     constexpr qint64 maxBytes = 1 << 20;
     constexpr qsizetype maxLine = 4096;
@@ -51,7 +85,9 @@ SettingsFile readSettingsFile(const QString &path)
     if (r.status != Fs::ReadStatus::Ok)
         return file;
     file.found = true;
-    file.lines = split(withoutByteOrderMark(r.bytes));
+    file.encoding = editorsEncodings ? encodingOf(r.bytes) : Encoding::Windows1252;
+    file.lines = file.encoding == Encoding::Windows1252 ? split(withoutByteOrderMark(r.bytes))
+                                                        : splitText(decode(r.bytes, file.encoding));
     for (qsizetype i = 0; i < file.lines.size(); ++i) {
         // Cut off at the first megabyte, the last line is not whole either.
         const bool cut = truncated && i == file.lines.size() - 1;

@@ -54,8 +54,11 @@ void MainWindow::saveJobs()
         [in = std::move(in), choice = m_machineChoice, programPath = state.programPath, locale = QLocale(),
          progress] {
             SaveInWork::Result out;
+            const RenderMachines::Read machines = RenderMachines::read();
             const QList<Destination> to =
-                Delivery::destinations(choice, in.batchFolder, RenderMachines::read().machines, &out.refused);
+                Delivery::destinations(choice, in.batchFolder, machines.machines, &out.refused, machines.refused);
+            if (to.isEmpty() && machines.refused > 0)
+                out.refused += QStringLiteral(" - ") + machines.notes.join(QStringLiteral(" - "));
             if (to.isEmpty())
                 return out;
             out.spread = Delivery::run(in, to, programPath, locale, progress);

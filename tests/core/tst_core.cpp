@@ -1,4 +1,6 @@
 #include "TestPrefix.h"
+#include <QElapsedTimer>
+#include "batch/Delivery.h"
 
 #include "core/AppInfo.h"
 #include "core/FolderSettings.h"
@@ -37,6 +39,9 @@ private slots:
     void spreadByWeightInModelOrder_data();
     void spreadByWeightInModelOrder();
     void machinesFileKeepsOnlyWholeEntries();
+    void machinesFileInTheEditorsEncoding_data();
+    void machinesFileInTheEditorsEncoding();
+    void manyMachinesAreReadInLinearTime();
     void settingsLiveWhereTheUserMayWrite_data();
     void settingsLiveWhereTheUserMayWrite();
 };
@@ -393,16 +398,70 @@ void TestCore::machinesFileKeepsOnlyWholeEntries()
             "r3|s:\\batch\\|c:\\topas\\batch\\|null\r\n" // no weight
             "R1|t:\\batch\\|c:\\topas\\batch\\|1\r\n"    // the name twice
             "\r\n"
-            "r4|u:\\batch\\|d:\\jobs\\|1\r\n");
+            "r4|u:\\batch\\|d:\\jobs\\|1\r\n"
+            "r5|U:/Batch/|e:\\jobs\\|1\r\n"             // r4's folder under another name
+            "r6|v:\\batch\\|1\r\n");                     // a field missing
     const RenderMachines::Read r = RenderMachines::read();
     QCOMPARE(r.machines.size(), 2);
     QCOMPARE(r.machines[0], (RenderMachine{"r1", "\\\\render1\\topas\\batch\\", "c:\\topas\\batch\\", 3}));
     QCOMPARE(r.machines[1], (RenderMachine{"r4", "u:\\batch\\", "d:\\jobs\\", 1}));
-    QCOMPARE(r.notes, (QStringList{"Render_Rechner.txt: Zeile 3 verworfen", "Render_Rechner.txt: Zeile 4 verworfen",
-                                   "Render_Rechner.txt: Zeile 5 verworfen"}));
+    // Each refused line says why.
+    QCOMPARE(r.notes, (QStringList{"Render_Rechner.txt: Zeile 3 verworfen: Batch-Ordner von r2 muss mit \\ enden: r:\\batch",
+                                   "Render_Rechner.txt: Zeile 4 verworfen: Gewicht ist keine Zahl: null",
+                                   "Render_Rechner.txt: Zeile 5 verworfen: Rechnername doppelt: R1",
+                                   "Render_Rechner.txt: Zeile 8 verworfen: Batch-Ordner doppelt: U:/Batch/",
+                                   "Render_Rechner.txt: Zeile 9 verworfen: 4 Felder erwartet (Name|Batch-Ordner von "
+                                   "hier|Batch-Ordner auf dem Rechner|Gewicht)"}));
+    QCOMPARE(r.refused, 5);
+    // Spread over every machine only while every line holds: nothing goes to the rest unsaid.
+    QString error;
+    QVERIFY(Delivery::destinations(QStringLiteral("alle"), QStringLiteral("c:\\topas\\batch\\"), r.machines, &error,
+                                   r.refused)
+                .isEmpty());
+    QVERIFY2(error.startsWith(QStringLiteral("Render_Rechner.txt: 5 Zeilen verworfen, nichts gespeichert")),
+             qPrintable(error));
     // Written back as read.
     QVERIFY(RenderMachines::write(r.machines));
     QCOMPARE(RenderMachines::read().machines, r.machines);
+}
+
+void TestCore::machinesFileInTheEditorsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Windows-1252") << QByteArray("m\xf6" "bel|\\\\r\xe4" "chner\\batch\\|c:\\b\\|1\r\n");
+    QTest::newRow("UTF-8 (Notepad)") << QByteArray("m\xc3\xb6" "bel|\\\\r\xc3\xa4" "chner\\batch\\|c:\\b\\|1\r\n");
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xef\xbb\xbf" "m\xc3\xb6" "bel|\\\\r\xc3\xa4" "chner\\batch\\|c:\\b\\|1\r\n");
+}
+
+// Notepad saves as UTF-8; the umlauts must not turn into "Ã¶", and the file keeps its encoding
+// when the dialog writes it back.
+void TestCore::machinesFileInTheEditorsEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    TestPrefix p;
+    p.write(QStringLiteral("c/prog/Render_Rechner.txt"), bytes);
+    const RenderMachines::Read r = RenderMachines::read();
+    QCOMPARE(r.notes, QStringList());
+    QCOMPARE(r.machines, (QList<RenderMachine>{{"möbel", "\\\\rächner\\batch\\", "c:\\b\\", 1}}));
+    QVERIFY(RenderMachines::write(r.machines));
+    const QByteArray written = p.read(QStringLiteral("c/prog/Render_Rechner.txt"));
+    QCOMPARE(TextLines::encodingOf(written), TextLines::encodingOf(bytes));
+    QVERIFY2(written.endsWith(bytes.mid(bytes.startsWith("\xef\xbb\xbf") ? 3 : 0)), written.constData());
+}
+
+void TestCore::manyMachinesAreReadInLinearTime()
+{
+    TestPrefix p;
+    QByteArray text;
+    for (int i = 0; i < 10000; ++i)
+        text += "r" + QByteArray::number(i) + "|\\\\render" + QByteArray::number(i) + "\\batch\\|c:\\b\\|1\r\n";
+    p.write(QStringLiteral("c/prog/Render_Rechner.txt"), text);
+    QElapsedTimer took;
+    took.start();
+    const RenderMachines::Read r = RenderMachines::read();
+    QCOMPARE(r.machines.size(), 10000);
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
 }
 
 void TestCore::settingsLiveWhereTheUserMayWrite_data()
