@@ -95,6 +95,14 @@ Spread run(const SaveRun::Input &in, const QList<Destination> &to, const QString
                 // Topas may start while the queue is copied: asked again right before the replace.
                 part.queued = QueueAppend::write(mine.batchFolder, part.run.newLines, part.run.batchFolderId, 10000,
                                                  [&] { return !RunningPrograms::runs(programPath); });
+                const bool queued = part.queued == QueueAppend::Outcome::Saved ||
+                                    part.queued == QueueAppend::Outcome::SavedUnsynced;
+                // The last look, after the replace.
+                if (queued && RunningPrograms::runs(programPath)) {
+                    part.topasAppeared = true;
+                    part.put = Fs::putInInbox(mine.batchFolder, Win1252::encode(part.run.newLines),
+                                              Clock::instance().now(), true);
+                }
             }
             if (!direct || part.queued == QueueAppend::Outcome::Refused) {
                 part.viaInbox = true;

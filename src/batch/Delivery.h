@@ -45,6 +45,9 @@ struct Part {
     QueueAppend::Outcome queued = QueueAppend::Outcome::Saved; // when written straight into the queue
     Fs::InboxPut put = Fs::InboxPut::Put;                      // when put into the inbox
     Fs::InboxState waiting;                                     // the inbox afterwards
+    // Queued, but a Topas began during the replace: the lines wait in the inbox as well, to be
+    // confirmed in the queue (a Topas that read the queue a moment before would lose them).
+    bool topasAppeared = false;
 };
 struct Spread {
     std::vector<Part> parts;

@@ -104,6 +104,14 @@ Report report(const Delivery::Part &part, bool dryRun, bool wholeQueueShown)
         notQueuedBecause = who + queueProblem(part.queued, batchFolder);
     else
         r.linesQueued = true;
+    if (part.topasAppeared)
+        out << who +
+                   (part.put == Fs::InboxPut::Put
+                        ? QStringLiteral("Topas hat während des Eintragens begonnen: die neuen Aufträge bleiben "
+                                         "zusätzlich im Eingang, bis die nächste Übernahme sie in batch.que bestätigt")
+                        : QStringLiteral("Topas hat während des Eintragens begonnen und hat die neuen Aufträge "
+                                         "vielleicht nicht gesehen; ") +
+                              Delivery::inboxMessage(part));
     // Queued, but not known to be on the disk: said, and not a full success.
     const bool unsynced = !part.viaInbox && !dryRun && r.linesQueued && part.queued == QueueAppend::Outcome::SavedUnsynced;
     if (unsynced)
@@ -126,7 +134,8 @@ Report report(const Delivery::Part &part, bool dryRun, bool wholeQueueShown)
         out << who + failed(run.failed);
     if (!run.skipped.isEmpty())
         out << who + skipped(run.skipped);
-    if (r.verdict == Verdict::AllQueued && (!run.failed.isEmpty() || !run.skipped.isEmpty() || unsynced))
+    if (r.verdict == Verdict::AllQueued &&
+        (!run.failed.isEmpty() || !run.skipped.isEmpty() || unsynced || part.topasAppeared))
         r.verdict = Verdict::SomeNotQueued;
     return r;
 }

@@ -301,7 +301,10 @@ int take(const Options &o, QTextStream &out, QTextStream &err)
     out << Counted::of(t.lines, "Auftrag", "Aufträge") << " aus dem Eingang übernommen\n";
     if (unsynced)
         err << SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), s.batchFolder) << '\n';
-    return t.unreadable > 0 || !t.problem.isEmpty() || unsynced ? SomeNotQueued : AllQueued;
+    if (t.topasAppeared)
+        err << "Topas hat während der Übernahme begonnen: die Aufträge bleiben im Eingang, bis die nächste "
+               "Übernahme sie in batch.que bestätigt\n";
+    return t.unreadable > 0 || !t.problem.isEmpty() || unsynced || t.topasAppeared ? SomeNotQueued : AllQueued;
 }
 
 } // namespace

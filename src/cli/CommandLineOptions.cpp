@@ -133,7 +133,10 @@ QString parse(const QStringList &args, Options &o)
                 o.command = QStringLiteral("speichern");
             else if (is(a, {"status"}))
                 o.command = QStringLiteral("status");
-            else if (is(a, {"übernehmen", "uebernehmen", "take"}))
+            // cmd passes a batch file's "ü" as its console's code page reads the file's bytes:
+            // Windows-1252 read as OEM 850 or 437, UTF-8 read as OEM, Windows-1252 or UTF-8.
+            else if (is(a, {"übernehmen", "uebernehmen", "take", "³bernehmen", "ⁿbernehmen", "├╝bernehmen",
+                            "Ã¼bernehmen", "\uFFFDbernehmen"}))
                 o.command = QStringLiteral("übernehmen");
             else
                 problem = QStringLiteral("Unbekannter Befehl: %1").arg(a);

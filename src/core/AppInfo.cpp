@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QDir>
 #include <QStandardPaths>
 
 namespace {
@@ -54,11 +55,30 @@ QString settingsFolder()
     if (Fs::userMayWrite(program))
         return program;
     QString user = g_userSettings;
+    const auto folderOf = [](const QString &host) {
+        QString text = DriveMap::fromHost(host + QStringLiteral("/Zerbalo"));
+        while (text.endsWith(QLatin1Char('\\')))
+            text.chop(1);
+        return text;
+    };
     if (user.isEmpty()) {
-        user = DriveMap::fromHost(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                  QStringLiteral("/Zerbalo"));
-        while (user.endsWith(QLatin1Char('\\')))
-            user.chop(1);
+        const QString local = folderOf(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+#ifdef Q_OS_WIN
+        // Settings that follow the user from machine to machine live in the roaming profile,
+        // where Windows users look for them (%APPDATA%).
+        const QString roaming = qEnvironmentVariable("APPDATA");
+        user = roaming.isEmpty() ? local : folderOf(QDir::fromNativeSeparators(roaming));
+        // Earlier versions kept them in AppData\Local: moved over once, by copying.
+        if (user != local && !Fs::folderExists(user) && Fs::folderExists(local) && Fs::createFolders(user))
+            for (const char *name : {"BatchOrdner_Optionen.txt", "Batch_Optionen.ini", "Render_Rechner.txt"}) {
+                const QString from = local + QLatin1Char('\\') + QLatin1String(name);
+                const Fs::ReadResult r = Fs::readAll(from, 1 << 20);
+                if (r.status == Fs::ReadStatus::Ok)
+                    Fs::createFile(user + QLatin1Char('\\') + QLatin1String(name), r.bytes);
+            }
+#else
+        user = local;
+#endif
     }
     if (!Fs::folderExists(user))
         Fs::createFolders(user);

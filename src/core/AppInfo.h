@@ -19,7 +19,8 @@ void setProgramFolder(const QString &pathText);
 // Where the settings files are read and written, as a path text without a trailing "\":
 // beside the program (a portable copy), unless the program's folder is not the user's to write
 // (installed under /usr or "C:\Program Files") and holds none of them; then the per-user folder
-// ($XDG_CONFIG_HOME/Zerbalo, %APPDATA%\Zerbalo), made when first asked for.
+// ($XDG_CONFIG_HOME/Zerbalo, %APPDATA%\Zerbalo in the roaming profile), made when first asked
+// for.
 QString settingsFolder();
 // Tests place the per-user folder (a path text); empty restores the real one.
 void setUserSettingsFolderForTests(const QString &pathText);

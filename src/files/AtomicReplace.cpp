@@ -139,8 +139,12 @@ Attempt appendOnce(const QString &path, const QString &host, const QueueReplace:
         // The folder swapped since the lock was taken: the new queue would name set files that
         // are not beside it.
         moved = folder.valid && HostAccess::folderIdOf(QFileInfo(host).absolutePath()) != folder;
-        changed = !moved && !(contentNow(host) == copied);
-        return !changed && !moved && (!hooks.before || hooks.before());
+        if (moved || (hooks.before && !hooks.before()))
+            return false;
+        // The queue's content is compared last, after the look for Topas, as close to the
+        // rename as the files allow: a Topas that began meanwhile and changed it is seen here.
+        changed = !(contentNow(host) == copied);
+        return !changed;
     });
     // Still before the copy is removed: whoever finds it later knows the replace did not happen.
     if (!done && hooks.failed)

@@ -11,7 +11,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSysInfo>
+
+#include <algorithm>
 
 // The taking step and a crash. The step, under the queue's lock: the runs' lines are copied
 // behind the queue into its temporary copy; once that copy is on the disk, a journal is written
@@ -58,6 +61,68 @@ QString readRun(const InboxFolder &inbox, const QString &name, RunLines &check,
     }
     return check.finish() ? QString() : check.why();
 }
+
+// The digests of the queue's lines, for runs to be confirmed: 16 bytes a line, whatever its
+// length.
+QSet<QByteArray> linesOf(const QString &host)
+{
+    QSet<QByteArray> lines;
+    QFile f(host);
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    QCryptographicHash line(QCryptographicHash::Md5);
+    bool empty = true;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (qint64 n; (n = f.read(chunk.data(), chunk.size())) > 0;)
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = chunk[i];
+            if (c == '\r' || c == '\n') {
+                if (!empty)
+                    lines.insert(line.result());
+                line.reset();
+                empty = true;
+            } else {
+                line.addData(QByteArrayView(&chunk.constData()[i], 1));
+                empty = false;
+            }
+        }
+    if (!empty)
+        lines.insert(line.result());
+    return lines;
+}
+
+// Hands on the whole lines of a run that the queue does not hold yet; pieces of one line are
+// kept until its end (a run's line is at most RunLines::maxLine long).
+class MissingLines
+{
+public:
+    MissingLines(const QSet<QByteArray> &queued, std::function<bool(QByteArrayView)> write)
+        : m_queued(queued), m_write(std::move(write))
+    {
+    }
+    bool feed(QByteArrayView piece)
+    {
+        for (const char c : piece) {
+            m_line += c;
+            if (c != '\n')
+                continue;
+            const QByteArray text = m_line.endsWith("\r\n") ? m_line.chopped(2) : m_line.chopped(1);
+            const bool known = m_queued.contains(QCryptographicHash::hash(text, QCryptographicHash::Md5));
+            if (!known && !m_write(m_line))
+                return false;
+            m_lines += !known;
+            m_line.clear();
+        }
+        return true;
+    }
+    qint64 written() const { return m_lines; }
+
+private:
+    const QSet<QByteArray> &m_queued;
+    std::function<bool(QByteArrayView)> m_write;
+    QByteArray m_line;
+    qint64 m_lines = 0;
+};
 
 bool writeJournal(const InboxFolder &inbox, const QStringList &names, qint64 tailSize, const QByteArray &digest)
 {
@@ -114,7 +179,7 @@ void finishInterruptedTake(const QString &host)
 namespace Fs
 {
 
-InboxPut putInInbox(const QString &batchFolder, const QByteArray &lines, const QDateTime &now)
+InboxPut putInInbox(const QString &batchFolder, const QByteArray &lines, const QDateTime &now, bool toConfirm)
 {
     const QString host = DriveMap::toHost(batchFolder);
     if (host.isEmpty() || !QFileInfo(host).isDir())
@@ -136,7 +201,7 @@ InboxPut putInInbox(const QString &batchFolder, const QByteArray &lines, const Q
                          machinePart() + QLatin1Char('_') +
                          QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_') +
                          QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 16) +
-                         QStringLiteral(".auf");
+                         (toConfirm ? QStringLiteral("_pruefen.auf") : QStringLiteral(".auf"));
     const QString pathText = batchFolder + QStringLiteral("eingang\\") + name;
     // Written whole under a temporary name and renamed in: the taking step never sees half a run.
     AtomicWriter writer(inbox.host() + QLatin1Char('/') + name);
@@ -214,20 +279,28 @@ Taken takeInbox(const QString &batchFolder, int lockWaitMs, const std::function<
         return t;
     qint64 tailSize = 0;
     QCryptographicHash digest(QCryptographicHash::Md5);
+    const bool confirming = std::any_of(taken.begin(), taken.end(), InboxFolder::isToConfirm);
     const QueueReplace::TailSource tail = [&](const std::function<bool(QByteArrayView)> &write) {
         tailSize = 0;
         t.lines = 0;
         digest.reset();
+        const auto append = [&](QByteArrayView piece) {
+            tailSize += piece.size();
+            digest.addData(piece);
+            return write(piece);
+        };
+        // Asked again for each copy: the queue may have changed since the last.
+        const QSet<QByteArray> queued = confirming ? linesOf(host) : QSet<QByteArray>();
         for (const QString &name : taken) {
             RunLines check;
+            MissingLines missing(queued, append);
+            const bool confirm = InboxFolder::isToConfirm(name);
             // A run that changed since it was checked stops the step: nothing is replaced.
             if (!readRun(inbox, name, check, [&](QByteArrayView piece) {
-                     tailSize += piece.size();
-                     digest.addData(piece);
-                     return write(piece);
+                     return confirm ? missing.feed(piece) : append(piece);
                  }).isEmpty())
                 return false;
-            t.lines += check.lines();
+            t.lines += confirm ? missing.written() : check.lines();
         }
         return true;
     };
@@ -244,8 +317,14 @@ Taken takeInbox(const QString &batchFolder, int lockWaitMs, const std::function<
         t.lines = 0;
         return t;
     }
+    // The last look: a Topas that began during the replace may have read the queue before it.
+    // Its runs then stay, to be confirmed in the queue by the next taking step.
+    t.topasAppeared = stillMay && !stillMay();
     for (const QString &name : taken)
-        inbox.remove(name);
+        if (t.topasAppeared)
+            inbox.rename(name, InboxFolder::toConfirm(name));
+        else
+            inbox.remove(name);
     inbox.remove(InboxFolder::journal());
     t.runs = int(taken.size());
     return t;

@@ -20,7 +20,9 @@ enum class InboxPut { Put, FolderMissing, WriteFailed, NotAFolder };
 // a name no other run, process or machine takes; names begin with a number taken under the
 // inbox's own lock, so that runs are taken in the order they arrived, whatever the writers'
 // clocks say. The set files the lines name reach the disk first.
-InboxPut putInInbox(const QString &batchFolder, const QByteArray &lines, const QDateTime &now);
+// `toConfirm`: the lines were appended to the queue already, but a Topas began meanwhile and
+// may have read the queue before: the taking step appends only those it does not find there.
+InboxPut putInInbox(const QString &batchFolder, const QByteArray &lines, const QDateTime &now, bool toConfirm = false);
 
 struct InboxState {
     int runs = 0;       // files waiting
@@ -40,12 +42,15 @@ struct Taken {
     int unreadable = 0;  // run files that could not be read or are no run; they stay
     QStringList refused; // those, each "name: why"
     QString problem;     // why the inbox itself cannot be used
+    // A Topas began during the replace: the runs taken stay in the inbox to be confirmed.
+    bool topasAppeared = false;
 };
 // Moves the inbox's lines into batch.que, in the order the runs arrived, in one replace under
 // the queue's lock, and then removes the files taken. Files are read piece by piece: memory
 // stays small whatever they hold. A crash at any point neither loses nor doubles a line:
 // the next writer of the queue finishes or forgets the step (see Inbox.cpp). `stillMay`, where
-// given, is asked right before the replace: false leaves everything as it is (Refused).
+// given, is asked right before the replace: false leaves everything as it is (Refused); and
+// once more after it: false then keeps the runs taken, to be confirmed (topasAppeared).
 Taken takeInbox(const QString &batchFolder, int lockWaitMs = 10000, const std::function<bool()> &stillMay = {});
 
 } // namespace Fs

@@ -162,6 +162,17 @@ bool InboxFolder::remove(const QString &name) const
 #endif
 }
 
+bool InboxFolder::rename(const QString &from, const QString &to) const
+{
+    if (m_state != State::Ok || !isRunName(from) || !isRunName(to))
+        return false;
+#ifdef Q_OS_UNIX
+    return ::renameat(m_fd, QFile::encodeName(from).constData(), m_fd, QFile::encodeName(to).constData()) == 0;
+#else
+    return QFile::rename(m_host + QLatin1Char('/') + from, m_host + QLatin1Char('/') + to);
+#endif
+}
+
 void InboxFolder::removeLeftovers(const QDateTime &now) const
 {
     if (m_state != State::Ok)

@@ -36,12 +36,21 @@ public:
     // file; otherwise `file` stays closed and the answer says why.
     QString open(const QString &name, QFile &file) const;
     bool remove(const QString &name) const;
+    // Renames a run file within the inbox (to its name to be confirmed).
+    bool rename(const QString &from, const QString &to) const;
     // What writers that were killed left (their temporary files), once older than a grace time
     // in which a living writer would have finished.
     void removeLeftovers(const QDateTime &now) const;
 
     // A run file's name: a bare name of letters, digits, "-" and "_" ending in ".auf".
     static bool isRunName(const QString &name);
+    // A run whose lines may be in the queue already (a Topas began while they were put there):
+    // the taking step appends only those the queue lacks.
+    static bool isToConfirm(const QString &name) { return name.endsWith(QLatin1String("_pruefen.auf")); }
+    static QString toConfirm(const QString &name)
+    {
+        return isToConfirm(name) ? name : name.chopped(4) + QStringLiteral("_pruefen.auf");
+    }
     // The arrival number a run file's name begins with; -1 for names of older versions, which
     // began with the moment and came first.
     static qint64 arrivalOf(const QString &name);

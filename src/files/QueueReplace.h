@@ -18,9 +18,10 @@ namespace QueueReplace
 // before anything else touches the queue or its temporary copy.
 std::optional<Fs::AppendStatus> takeLock(const QueueLock &lock, const QString &host);
 
-// What a writer does around the replace itself: `before` runs once the new copy is on the disk
-// and found current, right before it replaces the queue (false stops the replace); `failed`
-// runs when a replace did not happen, while its copy is still there.
+// What a writer does around the replace itself: `before` runs once the new copy is on the disk,
+// right before the queue's content is compared with what was copied and the copy replaces it
+// (false stops the replace); `failed` runs when a replace did not happen, while its copy is
+// still there.
 struct RenameHooks {
     std::function<bool()> before;
     std::function<void()> failed;

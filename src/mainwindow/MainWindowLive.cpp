@@ -148,6 +148,8 @@ void MainWindow::takeWaitingJobs()
     const bool taken = t.status == Fs::AppendStatus::Saved || t.status == Fs::AppendStatus::SavedUnsynced;
     if (taken && t.lines > 0)
         said = Counted::of(t.lines, "Auftrag", "Aufträge") + QStringLiteral(" aus dem Eingang übernommen");
+    if (t.topasAppeared)
+        said += QStringLiteral(" - Topas hat dabei begonnen: die Aufträge bleiben im Eingang, bis sie bestätigt sind");
     if (t.status == Fs::AppendStatus::SavedUnsynced)
         said += QStringLiteral(" - ") + SaveStep::queueProblem(QueueAppend::outcomeOf(t.status), state.batchFolder);
     else if (!taken && t.status != Fs::AppendStatus::Locked && t.status != Fs::AppendStatus::Refused)

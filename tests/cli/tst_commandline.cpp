@@ -82,6 +82,8 @@ private slots:
     void unwritableOutputIsSaid();
     void statusOfALongQueueInLittleMemory();
     void statusOfAnEndlessLineHoldsNoneOfIt();
+    void takeInEveryCodePageABatchFileMayUse_data();
+    void takeInEveryCodePageABatchFileMayUse();
     void whileTopasWorksJobsWaitInTheInbox();
     void spreadOverRenderMachines();
     void unknownMachineIsAUsageError();
@@ -625,6 +627,34 @@ void TestCommandLine::statusOfAnEndlessLineHoldsNoneOfIt()
                                       QStringLiteral("… (Zeile mit 67108864 Bytes, keine Set-Datei)"));
     QVERIFY(r.out.contains(QStringLiteral("Einträge ohne Set-Datei: 0")));
     QVERIFY(r.out.join(QString()).size() < 4096);
+}
+
+void TestCommandLine::takeInEveryCodePageABatchFileMayUse_data()
+{
+    // How "übernehmen" reaches the program from a logon script, by the script's encoding and the
+    // console's code page.
+    QTest::addColumn<QString>("word");
+    QTest::newRow("as typed, or an OEM 850 script") << "übernehmen";
+    QTest::newRow("ASCII spelling") << "uebernehmen";
+    QTest::newRow("ANSI script, OEM 850 console") << "³bernehmen";
+    QTest::newRow("ANSI script, OEM 437 console") << "ⁿbernehmen";
+    QTest::newRow("UTF-8 script, OEM console") << "├╝bernehmen";
+    QTest::newRow("UTF-8 script, ANSI console") << "Ã¼bernehmen";
+    QTest::newRow("ANSI script, UTF-8 console") << "\uFFFDbernehmen";
+}
+
+void TestCommandLine::takeInEveryCodePageABatchFileMayUse()
+{
+    QFETCH(QString, word);
+    CliFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\n");
+    QCOMPARE(Fs::putInInbox(QStringLiteral("c:\\topas\\batch\\"), "c:\\topas\\batch\\neu.SET\r\n",
+                            QDateTime::currentDateTime()),
+             Fs::InboxPut::Put);
+    const Run r = Cli(f.p).run({word});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringList{QStringLiteral("1 Auftrag aus dem Eingang übernommen")});
+    QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\alt.SET\r\nc:\\topas\\batch\\neu.SET\r\n"));
 }
 
 void TestCommandLine::whileTopasWorksJobsWaitInTheInbox()

@@ -1,8 +1,11 @@
 #include "TestPrefix.h"
 
+#include "batch/Delivery.h"
+#include "batch/SaveStep.h"
 #include "files/Inbox.h"
 #include "files/InboxFolder.h"
 #include "files/RunLines.h"
+#include "files/RunningPrograms.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,6 +36,9 @@ private slots:
 #ifdef Q_OS_LINUX
     void hugeRunFileCostsLittleMemory();
 #endif
+    void runToConfirmAddsOnlyWhatTheQueueLacks();
+    void topasBeginningDuringTheTakeKeepsTheRuns();
+    void topasBeginningDuringASaveKeepsTheLinesToConfirm();
 };
 
 void TestInbox::runLinesAreChecked_data()
@@ -221,6 +227,87 @@ void TestInbox::hugeRunFileCostsLittleMemory()
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 16 * 1024, qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
 }
 #endif
+
+void TestInbox::runToConfirmAddsOnlyWhatTheQueueLacks()
+{
+    TestPrefix p;
+    const QString batch = QStringLiteral("c:\\topas\\batch\\");
+    // A Topas read the queue before a.SET and b.SET were appended and wrote back its own rest,
+    // with a.SET on it by chance of a later run: only b.SET is missing.
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\nc:\\a.SET\r\n");
+    QCOMPARE(Fs::putInInbox(batch, "c:\\a.SET\r\nc:\\b.SET\r\n", QDateTime::currentDateTime(), true),
+             Fs::InboxPut::Put);
+    QCOMPARE(Fs::putInInbox(batch, "c:\\a.SET\r\n", QDateTime::currentDateTime()), Fs::InboxPut::Put);
+    const Fs::Taken t = Fs::takeInbox(batch);
+    QCOMPARE(t.status, Fs::AppendStatus::Saved);
+    QCOMPARE(t.runs, 2);
+    QCOMPARE(t.lines, 2);
+    // A plain run is taken as it is, even where the queue holds its line already.
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")),
+             QByteArray("c:\\alt.SET\r\nc:\\a.SET\r\nc:\\b.SET\r\nc:\\a.SET\r\n"));
+    QCOMPARE(Fs::inboxState(batch).runs, 0);
+}
+
+void TestInbox::topasBeginningDuringTheTakeKeepsTheRuns()
+{
+    TestPrefix p;
+    const QString batch = QStringLiteral("c:\\topas\\batch\\");
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\n");
+    QCOMPARE(Fs::putInInbox(batch, "c:\\a.SET\r\n", QDateTime::currentDateTime()), Fs::InboxPut::Put);
+    // Topas is not there at the look before the replace, and there at the look after it.
+    int looks = 0;
+    const Fs::Taken t = Fs::takeInbox(batch, 1000, [&] { return ++looks == 1; });
+    QCOMPARE(looks, 2);
+    QCOMPARE(t.status, Fs::AppendStatus::Saved);
+    QVERIFY(t.topasAppeared);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\alt.SET\r\nc:\\a.SET\r\n"));
+    const QStringList kept = QDir(p.host(QStringLiteral("c/topas/batch/eingang"))).entryList({"*.auf"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(kept[0].endsWith(QLatin1String("_pruefen.auf")));
+    // Topas read the queue before the replace and wrote back its own rest: the next step
+    // brings a.SET back, once.
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "");
+    QCOMPARE(Fs::takeInbox(batch).lines, 1);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\a.SET\r\n"));
+    QCOMPARE(Fs::inboxState(batch).runs, 0);
+}
+
+void TestInbox::topasBeginningDuringASaveKeepsTheLinesToConfirm()
+{
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/models/Stuhl.mdl"), "m");
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\n");
+    SaveRun::Input in;
+    in.batchFolder = QStringLiteral("c:\\topas\\batch\\");
+    in.picturesFolder = QStringLiteral("c:\\topas\\pictures\\");
+    in.modelFolder = QStringLiteral("c:\\topas\\models");
+    applyDefaultOptions(in.options);
+    in.entries = QStringList{QStringLiteral("Stuhl.mdl")};
+    in.isSelected = [](int) { return true; };
+    // Not running at the first two looks (whether to queue directly; right before the replace),
+    // running at the look after it.
+    int looks = 0;
+    RunningPrograms::setForTests([&](const QString &) { return ++looks > 2; });
+    const QString program = QStringLiteral("c:\\topas\\tpdta.exe");
+    const Delivery::Spread s = Delivery::run(in, Delivery::destinations({}, in.batchFolder, {}, nullptr), program,
+                                             QLocale(), {});
+    RunningPrograms::setForTests(nullptr);
+    QCOMPARE(s.parts.size(), size_t(1));
+    const Delivery::Part &part = s.parts[0];
+    QVERIFY(part.topasAppeared);
+    QCOMPARE(part.queued, QueueAppend::Outcome::Saved);
+    const QByteArray queue = p.read(QStringLiteral("c/topas/batch/batch.que"));
+    QVERIFY(queue.startsWith("c:\\alt.SET\r\nc:\\topas\\batch\\"));
+    const QStringList kept = QDir(p.host(QStringLiteral("c/topas/batch/eingang"))).entryList({"*_pruefen.auf"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const SaveStep::Report r = SaveStep::report(part, false);
+    QCOMPARE(r.verdict, SaveStep::Report::Verdict::SomeNotQueued);
+    QVERIFY2(r.problems.join(QLatin1Char('|')).contains(QStringLiteral("Topas hat während des Eintragens begonnen")),
+             qPrintable(r.problems.join(QLatin1Char('|'))));
+    // The queue kept the lines: confirming them adds nothing.
+    QCOMPARE(Fs::takeInbox(in.batchFolder).lines, 0);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), queue);
+}
 
 QTEST_GUILESS_MAIN(TestInbox)
 #include "tst_inbox.moc"
