@@ -274,8 +274,12 @@ int topasStandIn(const QString &folder, const QString &log, bool inPlace, int bu
 void TestStress::renderMachinesTakeEveryJobOnce_data()
 {
     QTest::addColumn<bool>("inPlace");
-    QTest::newRow("Topas rewrites its queue in place") << true;
-    QTest::newRow("Topas renames a copy over its queue") << false;
+    // How Wine shows this machine's Topas: the path as it was given to wine.
+    QTest::addColumn<QString>("shownAs");
+    QTest::newRow("Topas rewrites its queue in place") << true << "windows";
+    QTest::newRow("Topas renames a copy over its queue") << false << "windows";
+    QTest::newRow("Topas started by its Unix path") << true << "unix";
+    QTest::newRow("Topas started in its folder") << false << "relative";
 }
 
 void TestStress::renderMachinesTakeEveryJobOnce()
@@ -284,6 +288,7 @@ void TestStress::renderMachinesTakeEveryJobOnce()
     QSKIP("the stand-ins for Topas are processes named as Wine names a Windows program");
 #else
     QFETCH(bool, inPlace);
+    QFETCH(QString, shownAs);
     // How many models each writer saves: small in the normal run, large by tools/stress-machines.sh.
     const int models = std::max(modelCount, qEnvironmentVariableIntValue("ZERBALO_STRESS_MODELS"));
     StressFixture s;
@@ -321,7 +326,12 @@ void TestStress::renderMachinesTakeEveryJobOnce()
         topas[m] = std::make_unique<QProcess>();
         // Only m0's stand-in runs on this machine under Topas's name; the others stand for the
         // Topas of another machine.
-        const QString name = m == 0 ? program : QStringLiteral("topas-elsewhere-%1").arg(m);
+        const QString file = QStringLiteral("stress-topas-%1.exe").arg(QCoreApplication::applicationPid());
+        const QString shown = shownAs == QLatin1String("unix")       ? s.f.p.host(QStringLiteral("c/topas/") + file)
+                              : shownAs == QLatin1String("relative") ? QStringLiteral("./") + file
+                                                                     : program;
+        const QString name = m == 0 ? shown : QStringLiteral("topas-elsewhere-%1").arg(m);
+        topas[m]->setWorkingDirectory(s.f.p.host(QStringLiteral("c/topas")));
         topas[m]->start(QStringLiteral("bash"),
                         {QStringLiteral("-c"), QStringLiteral("exec -a \"$0\" \"$@\""), name,
                          QCoreApplication::applicationFilePath(), QStringLiteral("--topas"), folder(m), log(m),
