@@ -41,8 +41,9 @@ const char *const helpText =
     "  --                       alles Weitere sind Modelle, auch wenn sie mit - beginnen\n"
     "\n"
     "Ausgabe: je eingetragene Set-Datei eine Zeile (stdout); Meldungen auf stderr.\n"
-    "Rückgabewert: 0 alles eingetragen, 1 Modelle übersprungen oder nicht geschrieben\n"
-    "oder die Ausgabe nicht schreibbar,\n"
+    "Rückgabewert: 0 alles eingetragen, 1 Modelle übersprungen oder nicht geschrieben,\n"
+    "die Ausgabe nicht schreibbar, Dateien im Eingang verworfen, Topas begann während des\n"
+    "Eintragens oder batch.que nicht sicher auf dem Datenträger,\n"
     "2 falscher Aufruf, 3 nichts eingetragen (Batch-Ordner fehlt, batch.que nicht lesbar\n"
     "oder gesperrt, abgebrochen, Topas arbeitet bei übernehmen);\n"
     "ohne Befehl: 3, wenn keine Anzeige für das Fenster gefunden wurde.\n";
