@@ -265,8 +265,10 @@ void TestCommandLine::nothingQueued_data()
     // A lock file nobody can take is named with its cause, not as a failed write.
     QTest::newRow("lock file is a folder") << QStringList{"speichern", "Sofa.mdl"} << "lock folder"
                                            << "batch.que.lock ist keine Datei (ein Ordner oder eine Verknüpfung)";
+#ifdef Q_OS_UNIX
     QTest::newRow("lock file is a link") << QStringList{"speichern", "Sofa.mdl"} << "lock link"
                                          << "batch.que.lock ist keine Datei (ein Ordner oder eine Verknüpfung)";
+#endif
 }
 
 void TestCommandLine::nothingQueued()

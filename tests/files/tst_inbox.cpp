@@ -36,6 +36,9 @@ private slots:
 #ifdef Q_OS_LINUX
     void hugeRunFileCostsLittleMemory();
 #endif
+#ifdef Q_OS_UNIX
+    void inboxThatIsALinkIsNotUsed();
+#endif
     void runToConfirmAddsOnlyWhatTheQueueLacks();
     void topasBeginningDuringTheTakeKeepsTheRuns();
     void topasBeginningDuringASaveKeepsTheLinesToConfirm();
@@ -84,9 +87,10 @@ void TestInbox::hostileInboxStates_data()
     // What lies in the inbox besides one good run ("good"), and what the taking step must say.
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("refusedAs"); // how the bad file is named; "" for none
-    QTest::newRow("run file linked to a secret") << "link" << "Verknüpfung";
     QTest::newRow("run file is a folder") << "folder" << "keine Datei";
 #ifdef Q_OS_UNIX
+    // (Qt makes a shell link, an ordinary file, for a link on Windows.)
+    QTest::newRow("run file linked to a secret") << "link" << "Verknüpfung";
     QTest::newRow("run file is a pipe") << "pipe" << "keine Datei";
 #endif
     QTest::newRow("run file with NUL") << "nul" << "Zeile 1: Steuerzeichen 0x00";
@@ -225,6 +229,25 @@ void TestInbox::hugeRunFileCostsLittleMemory()
     QCOMPARE(QFileInfo(p.host(QStringLiteral("c/topas/batch/batch.que"))).size(), 12 + t.lines * line.size());
     // The peak grew by far less than a file's size.
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 16 * 1024, qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+}
+#endif
+
+#ifdef Q_OS_UNIX
+void TestInbox::inboxThatIsALinkIsNotUsed()
+{
+    TestPrefix p;
+    const QString batch = QStringLiteral("c:\\topas\\batch\\");
+    p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\alt.SET\r\n");
+    // Someone made the inbox a link to a folder elsewhere, with a run of theirs in it.
+    p.write(QStringLiteral("c/elsewhere/0000000000000001_x.auf"), "c:\\fremd.SET\r\n");
+    QVERIFY(QFile::link(p.host(QStringLiteral("c/elsewhere")), p.host(QStringLiteral("c/topas/batch/eingang"))));
+    QCOMPARE(Fs::putInInbox(batch, "c:\\neu.SET\r\n", QDateTime::currentDateTime()), Fs::InboxPut::NotAFolder);
+    const Fs::Taken t = Fs::takeInbox(batch);
+    QCOMPARE(t.problem, QStringLiteral("Eingang ist eine Verknüpfung und wird nicht benutzt"));
+    QCOMPARE(t.lines, 0);
+    QCOMPARE(Fs::inboxState(batch).problem, t.problem);
+    QCOMPARE(p.read(QStringLiteral("c/topas/batch/batch.que")), QByteArray("c:\\alt.SET\r\n"));
+    QCOMPARE(QDir(p.host(QStringLiteral("c/elsewhere"))).entryList(QDir::Files), QStringList{"0000000000000001_x.auf"});
 }
 #endif
 
