@@ -88,7 +88,10 @@ bool isProgram(const Process &p, const QString &pathText, const QString &prefix)
     if (!p.sameUser || !mayBeProgram(p.arguments, pathText))
         return false;
     const QString argument = programArgument(p.arguments);
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    // Windows has no prefixes; the session is asked where the processes are listed.
+    Q_UNUSED(prefix);
+#else
     if (sameFileKey(p.winePrefix) != sameFileKey(prefix))
         return false;
 #endif
