@@ -7,7 +7,7 @@ once, takes its first job off (rewriting the file in place, as a plain program d
 Afterwards `zerbalo übernehmen` runs (Topas has ended). A new job that is in neither the queue
 nor the inbox is lost; an old job the stand-in took that is back in the queue is doubled.
 
-    tools/race-topas.py BUILD/src/zerbalo [TRIALS [SECONDS]]
+    tools/race-topas.py BUILD/src/zerbalo [TRIALS [SECONDS [speichern|übernehmen]]]
 
 Not part of the test run: it measures what no file can close (see README, "The remaining window").
 """
@@ -20,17 +20,38 @@ import tempfile
 import time
 
 zerbalo = os.path.abspath(sys.argv[1])
+# "speichern": the stand-in starts during a save run's append; "übernehmen": during a taking step
+# that moves a run waiting in the inbox into the queue.
+mode = sys.argv[4] if len(sys.argv) > 4 else "speichern"
 trials = int(sys.argv[2]) if len(sys.argv) > 2 else 100
 
+# The stand-in in C, so that it reads within a millisecond of its start.
 STAND_IN = r'''
-import sys, time
-q = sys.argv[1]
-with open(q, "r+b") as f:
-    data = f.read()
-    end = data.find(b"\n")
-    if end >= 0:
-        f.seek(0); f.write(data[end + 1:]); f.truncate()
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+int main(int argc, char **argv)
+{
+    static char data[1 << 20];
+    FILE *f = fopen(argv[1], "r+b");
+    if (!f) return 0;
+    size_t n = fread(data, 1, sizeof data, f);
+    char *end = memchr(data, '\n', n);
+    if (!end) return 0;
+    size_t rest = n - (size_t)(end + 1 - data);
+    rewind(f);
+    fwrite(end + 1, 1, rest, f);
+    fflush(f);
+    ftruncate(fileno(f), (off_t)rest);
+    fclose(f);
+    return 0;
+}
 '''
+build = tempfile.mkdtemp(prefix="race-topas-build-")
+with open(os.path.join(build, "standin.c"), "w") as f:
+    f.write(STAND_IN)
+stand_in = os.path.join(build, "standin")
+subprocess.run(["cc", "-O2", "-o", stand_in, os.path.join(build, "standin.c")], check=True)
 
 lost = doubled = confirmed = 0
 codes = {}
@@ -57,11 +78,18 @@ for trial in range(trials):
         b"c:\\topas\\batch\\\r\nc:\\topas\\models\\\r\nc:\\topas\\pictures\\\r\nc:\\topas\\tpdta.exe\r\n"
         b"#Zerbalo: Batch, Modelle, Bilder, Programm\r\n")
     settings = []
-    writer = subprocess.Popen([program, "speichern", "Neu.mdl"] + settings, env=env,
+    if mode == "übernehmen":
+        # The run's line waits in the inbox: put there while a Topas ran.
+        busy = subprocess.Popen(["bash", "-c", 'exec -a "c:\\topas\\tpdta.exe" sleep 30'], env=env)
+        time.sleep(0.05)
+        subprocess.run([program, "speichern", "Neu.mdl"], env=env, capture_output=True)
+        busy.kill()
+        busy.wait()
+    command = ["übernehmen"] if mode == "übernehmen" else ["speichern", "Neu.mdl"]
+    writer = subprocess.Popen([program] + command + settings, env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     time.sleep(random.uniform(0, spread))
-    topas = subprocess.Popen(["bash", "-c", 'exec -a "c:\\topas\\tpdta.exe" python3 -c "$0" "$1"', STAND_IN, queue],
-                             env=env)
+    topas = subprocess.Popen(["bash", "-c", 'exec -a "c:\\topas\\tpdta.exe" "$0" "$1"', stand_in, queue], env=env)
     topas.wait()
     out, err = writer.communicate()
     codes[writer.returncode] = codes.get(writer.returncode, 0) + 1
@@ -78,5 +106,6 @@ for trial in range(trials):
     confirmed += b"Eingang" in err and b"begonnen" in err
     shutil.rmtree(prefix)
 
-print(f"{trials} trials, stand-in within {spread * 1000:.0f} ms: {lost} new jobs lost, {doubled} doubled, "
+shutil.rmtree(build)
+print(f"{mode}: {trials} trials, stand-in within {spread * 1000:.0f} ms: {lost} new jobs lost, {doubled} doubled, "
       f"{confirmed} runs that saw Topas begin during the replace; exit codes {codes}")
