@@ -4,6 +4,10 @@
 #include "files/RunningPrograms.h"
 
 #include <QProcess>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #include <QTest>
 
 // Which process is this prefix's Topas: the configured path taken as Windows opens it, and each
@@ -91,14 +95,25 @@ void TestTopas::normalSpellsShortNamesOut()
     TestPrefix p;
     p.write(QStringLiteral("c/Program Files/Topas 5/tpdta.exe"), "MZ");
 #ifdef Q_OS_WIN
-    QSKIP("Windows knows its own short names; the drives here are folders");
-#endif
+    // Windows gives the short names itself: whichever it gave, they are spelt out again.
+    const QString host = QDir::toNativeSeparators(p.host(QStringLiteral("c/Program Files/Topas 5/tpdta.exe")));
+    wchar_t shortPath[4096];
+    const DWORD n = ::GetShortPathNameW(reinterpret_cast<const wchar_t *>(host.utf16()), shortPath, 4096);
+    QVERIFY(n > 0 && n < 4096);
+    // The drive is a folder here: its own components are left off, the last three are c:'s.
+    const QStringList parts = QString::fromWCharArray(shortPath, int(n)).split(QLatin1Char('\\'));
+    const QString shortText = QStringLiteral("c:\\") + parts.mid(parts.size() - 3).join(QLatin1Char('\\'));
+    QVERIFY2(shortText.contains(QLatin1Char('~')), qPrintable(shortText));
+    QCOMPARE(ProgramPath::normal(QStringLiteral(" \"") + shortText + QStringLiteral("\" ")).toLower(),
+             QStringLiteral("c:\\program files\\topas 5\\tpdta.exe"));
+#else
     QCOMPARE(ProgramPath::normal(QStringLiteral(" \"c:\\PROGRA~1\\TOPA~K4N\\tpdta.exe\" ")),
              QStringLiteral("c:\\Program Files\\Topas 5\\tpdta.exe"));
     QCOMPARE(ProgramPath::normal(QStringLiteral("c:\\Program Files\\.\\x\\..\\TOPAS~1\\tpdta.exe")),
              QStringLiteral("c:\\Program Files\\Topas 5\\tpdta.exe"));
     // A short name for which no entry is found stays as written.
     QCOMPARE(ProgramPath::normal(QStringLiteral("c:\\PROGRA~7\\tpdta.exe")), QStringLiteral("c:\\PROGRA~7\\tpdta.exe"));
+#endif
 }
 
 void TestTopas::processIsThisPrefixsTopas_data()
