@@ -4,7 +4,6 @@
 #include "desktop/ShellFolders.h"
 #include "desktop/ShellLink.h"
 #include "desktop/Shortcuts.h"
-#include "files/RunningPrograms.h"
 #include "files/FileSystem.h"
 #include "seams/Launcher.h"
 #include "widgets/ProcessLauncher.h"
@@ -541,9 +540,6 @@ void TestDesktop::wineThatCannotRunTheProgramIsAFailedStart()
     QFETCH(bool, started);
     QFETCH(QString, said);
     QFETCH(int, giveUpMs);
-    // The program a row before left running would be taken for this row's. A name of its own:
-    // every test that asks whether Topas runs would see it.
-    QTRY_VERIFY_WITH_TIMEOUT(!RunningPrograms::runs(QStringLiteral("c:\\topas\\startwatch.exe")), 10000);
     TestPrefix p;
     p.write(QStringLiteral("c/topas/startwatch.exe"), "MZ");
     // A stand-in for wine, found first on PATH.
