@@ -13,6 +13,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   # apt's own progress: on a fresh machine this takes minutes, and the user sees it move.
-  $sudo_cmd apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -o Dpkg::Progress-Fancy=1 "${missing[@]}"
+  # Another apt at work (an update running in the background) holds its lock: waited for, as
+  # apt itself does with a timeout, rather than failing at once.
+  $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -o DPkg::Lock::Timeout=600 \
+    -o Dpkg::Progress-Fancy=1 "${missing[@]}"
 fi

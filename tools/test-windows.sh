@@ -113,6 +113,11 @@ for f in zerbalo.exe zerbalo.com; do
   if ! strings -el "dist/zerbalo-windows/$f" | grep -qx "$version"; then
     echo "$f: no version information"; pkg_ok=0
   fi
+  # Explorer shows the description with its umlauts, not transliterated.
+  if ! python3 -c 'import sys; sys.exit("Render-Aufträge für Topas".encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+       "dist/zerbalo-windows/$f"; then
+    echo "$f: the description lacks its umlauts"; pkg_ok=0
+  fi
   if x86_64-w64-mingw32-objdump -h "dist/zerbalo-windows/$f" | grep -q '\.debug_'; then
     echo "$f: not stripped"; pkg_ok=0
   fi
