@@ -42,6 +42,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     NoDisplay::startDone();
     QApplication::setApplicationName(QStringLiteral("Zerbalo"));
+    // Docks and Wayland shells match the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.zerbalo.Zerbalo"));
     // The program is German throughout, Qt's own dialogs too, whatever the system's language;
     // dates and weekdays still follow the user's locale.
     installQtTranslations(QLocale(QLocale::German, QLocale::Germany));

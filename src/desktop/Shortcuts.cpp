@@ -6,6 +6,7 @@
 #include "files/FileSystem.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace Shortcuts {
@@ -60,7 +61,10 @@ QString execArgument(const QString &path)
 // with that same prefix, whatever the desktop's own environment holds.
 QString execLine(const QString &executable)
 {
-    return QStringLiteral("env ") + execArgument(QStringLiteral("WINEPREFIX=") + DriveMap::prefix()) +
+    // A prefix given relative to the folder the program was started in ("WINEPREFIX=p1") means
+    // nothing to a menu that starts it elsewhere: the entry holds it absolute.
+    return QStringLiteral("env ") +
+           execArgument(QStringLiteral("WINEPREFIX=") + QDir(DriveMap::prefix()).absolutePath()) +
            QLatin1Char(' ') + execArgument(executable);
 }
 
@@ -110,6 +114,8 @@ QByteArray desktopEntry(const QString &executable)
                                         // The program's own icon, as the package installs it
                                         // (hicolor); on Windows the program file carries it.
                                         "Icon=zerbalo\n"
+                                        // X11 docks match the window by its class.
+                                        "StartupWMClass=zerbalo\n"
                                         "Terminal=false\n"
                                         "Categories=Graphics;\n");
     return text.toUtf8();

@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -91,20 +90,13 @@ QWidget *line(QWidget *parent, int l, int t, int w, int h)
     return x;
 }
 
+// The packaged icon in every size it comes in, for title bars, task bars and docks alike.
 QIcon appIcon()
 {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0, 90, 170));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(2, 2, 28, 28, 5, 5);
-    p.setPen(QPen(Qt::white, 3));
-    p.drawLine(9, 9, 23, 9);
-    p.drawLine(23, 9, 9, 23);
-    p.drawLine(9, 23, 23, 23);
-    return QIcon(pm);
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/zerbalo-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace

@@ -54,6 +54,7 @@ private slots:
     void unicodeTargetSurvivesInTheLink();
     void desktopEntriesWhereLinuxDesktopsReadThem();
     void desktopEntryQuotesTheProgram();
+    void windowCarriesThePackagedIcon();
     void marksFollowOutsideChanges();
 
     void cancelStartsNothing();
@@ -342,7 +343,28 @@ void TestDesktop::desktopEntryQuotesTheProgram()
     QVERIFY2(entry.contains(QStringLiteral("\nPath=/opt/Mein $Programm\n")), qPrintable(entry));
     QVERIFY(entry.contains(QStringLiteral("\nTerminal=false\n")));
     QVERIFY(entry.contains(QStringLiteral("\nIcon=zerbalo\n")));
+    QVERIFY(entry.contains(QStringLiteral("\nStartupWMClass=zerbalo\n")));
     QVERIFY(entry.contains(QStringLiteral("\nType=Application\n")));
+    // A prefix given relative to where the program was started is written absolute.
+    const QByteArray prefix = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", "p1");
+    const QString relative = QString::fromUtf8(Shortcuts::desktopEntry(QStringLiteral("/usr/bin/zerbalo")));
+    qputenv("WINEPREFIX", prefix);
+    QVERIFY2(relative.contains(QStringLiteral("\nExec=env \"WINEPREFIX=") + QDir::currentPath() + QStringLiteral("/p1\" ")),
+             qPrintable(relative));
+}
+
+void TestDesktop::windowCarriesThePackagedIcon()
+{
+    MainFixture f;
+    MainWindow &w = f.start();
+    const QIcon icon = w.windowIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+    QImage packaged(QStringLiteral(":/icons/zerbalo-32.png"));
+    QVERIFY(!packaged.isNull());
+    const QImage shown = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(shown.size(), packaged.size());
+    QCOMPARE(shown, packaged.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 void TestDesktop::marksFollowOutsideChanges()
