@@ -208,13 +208,12 @@ void MainWindow::followQueue()
     }
     // What the user edits in the set pane is never replaced.
     if (!setPane->document()->isModified()) {
+        // Like every change of the pane, the program's own enables "speichern".
         if (m_setPaneShowsQueueStatus) {
             showQueueStatus();
-            saveSetButton->setEnabled(false);
         } else if (m_setPaneShowsQueue) {
             setPane->loadFile(path);
             m_setPaneShowsQueue = true;
-            saveSetButton->setEnabled(false);
         }
     }
     if (before > 0 && m_queueEntries <= 0 && m_queueEntries != -2)

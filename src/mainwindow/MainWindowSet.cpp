@@ -101,9 +101,12 @@ void MainWindow::saveSetPane()
 {
     if (!m_setPaneHoldsFile) {
         // Text typed into a pane that did not load the file (a file refused for the pane, or
-        // a status text) is never written over that file: the user hears that it was not.
+        // a status text) is never written over that file. The message line shows the bare path,
+        // as after every "speichern"; its tooltip says that nothing was written.
         if (setPane->document()->isModified()) {
-            setStatus(QStringLiteral("Nicht gespeichert, die Datei wurde nicht angezeigt: ") + state.setPaneFile);
+            setStatus(state.setPaneFile);
+            messagePanel->setToolTip(QStringLiteral("Nicht gespeichert, die Datei wurde nicht angezeigt: ") +
+                                     state.setPaneFile);
             return;
         }
     } else if (!Fs::fileExists(state.setPaneFile)) {
@@ -138,7 +141,6 @@ bool MainWindow::saveQueueFromPane()
             {QStringLiteral("Neu laden"), QStringLiteral("Trotzdem speichern"), QStringLiteral("Abbrechen")}, 2);
         if (choice == 0) {
             if (setPane->loadFile(path) == TextPane::LoadStatus::Ok) {
-                saveSetButton->setEnabled(false);
                 setStatus(QStringLiteral("Neu geladen, nicht gespeichert: ") + path);
             } else {
                 setStatus(QStringLiteral("Nicht gespeichert, neu laden nicht möglich: ") + path);

@@ -63,6 +63,8 @@ private slots:
     void queueFollowsOutsideChanges();
     void setPaneFollowsUnlessEdited();
     void noRefreshWhileARunWorks();
+    void everyChangeOfTheSetPaneEnablesSaving_data();
+    void everyChangeOfTheSetPaneEnablesSaving();
     void ownDeletionIsNotWorkedThrough();
     void droppedModelsAreSelected();
     void dropsThatAreRefused_data();
@@ -143,6 +145,41 @@ void TestLive::noRefreshWhileARunWorks()
     Fs::setFaultForTests(nullptr);
     // The run appended to the queue as it found it, and the window follows from there.
     QCOMPARE(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 22 Aufträge"));
+}
+
+void TestLive::everyChangeOfTheSetPaneEnablesSaving_data()
+{
+    // What changed the pane last; then the queue changes outside and the pane follows it.
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a save run") << "save";
+    QTest::newRow("alle löschen") << "delete all";
+    QTest::newRow("the queue shown") << "queue";
+}
+
+// Every change of the set pane, the program's own included, enables "speichern"; nothing but
+// the start disables it again, also not the pane following the queue.
+void TestLive::everyChangeOfTheSetPaneEnablesSaving()
+{
+    QFETCH(QString, change);
+    MainFixture f;
+    f.model(QStringLiteral("Stuhl.mdl"), 0);
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\n");
+    MainWindow &w = f.start();
+    w.show();
+    QVERIFY(!f.ui.saveSetButton->isEnabled());
+    if (change == QLatin1String("save")) {
+        f.save();
+    } else if (change == QLatin1String("delete all")) {
+        f.prompter.answers.push_back(Prompter::Ok);
+        f.ui.deleteAllButton->click();
+    } else {
+        f.ui.markQueueAction->trigger();
+    }
+    QVERIFY(f.ui.saveSetButton->isEnabled());
+    rewriteFromOutside(f.p, "c:\\b.SET\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"), 3000);
+    QTest::qWait(100);
+    QVERIFY(f.ui.saveSetButton->isEnabled());
 }
 
 void TestLive::ownDeletionIsNotWorkedThrough()

@@ -874,7 +874,10 @@ void TestMainWindow::filesThePaneCannotShowAreSaid()
     f.ui.saveSetButton->click();
     if (fault.isEmpty())
         QCOMPARE(f.p.read(QStringLiteral("c/topas/batch/a.set")), bytes);
-    QCOMPARE(w.status(), QStringLiteral("Nicht gespeichert, die Datei wurde nicht angezeigt: c:\\topas\\batch\\a.set"));
+    // The message line keeps the bare path; its tooltip says that nothing was written.
+    QCOMPARE(w.status(), QStringLiteral("c:\\topas\\batch\\a.set"));
+    QCOMPARE(f.ui.messagePanel->toolTip(),
+             QStringLiteral("Nicht gespeichert, die Datei wurde nicht angezeigt: c:\\topas\\batch\\a.set"));
 }
 
 void TestMainWindow::deleteSelectedEntry()
