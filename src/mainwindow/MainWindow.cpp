@@ -304,6 +304,18 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::KeyPress) {
+        // Return and the keypad's Enter press the focused button of the window, as on Windows
+        // (Qt's main windows leave that to Space alone); a held key presses it once.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && button->window() == this && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == (key->key() == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier)) {
+            if (!key->isAutoRepeat() && button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
         // F1 is released in the main window whichever control has the focus.
         auto *w = qobject_cast<QWidget *>(watched);

@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTest>
@@ -70,6 +71,8 @@ private slots:
     void deletingTheQueueIsShownAtOnce();
     void droppedFolderStartsWithNothingChosen();
     void enterOpensTheCurrentSetFile();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void skipMessageIsReadableInFull();
     void fixedDialogsOfferNoMinimize();
     void detailsWindowOpensOnTheScreen();
@@ -540,6 +543,43 @@ void TestWindowUse::enterOpensTheCurrentSetFile()
     QTest::keyClicks(f.ui.setPane, QStringLiteral("neu "));
     f.ui.saveSetButton->click();
     QVERIFY(f.p.read(QStringLiteral("c/topas/batch/a.set")).startsWith("neu Inhalt A"));
+}
+
+void TestWindowUse::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+    // A held key presses the button once: its repeats press nothing more.
+    QTest::newRow("repeat of a held Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+}
+
+void TestWindowUse::enterPressesTheFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, autoRepeat);
+    MainFixture f;
+    f.model(QStringLiteral("Stuhl.mdl"), 0);
+    MainWindow &w = f.start();
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSignalSpy ended(&w, &MainWindow::saveEnded);
+    f.ui.saveJobsButton->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), autoRepeat);
+    QApplication::sendEvent(f.ui.saveJobsButton, &press);
+    if (autoRepeat) {
+        QTest::qWait(200);
+        QCOMPARE(ended.size(), 0);
+        QVERIFY(!f.p.exists(QStringLiteral("c/topas/batch/batch.que")));
+        return;
+    }
+    QVERIFY(ended.wait(10000));
+    QVERIFY2(f.p.read(QStringLiteral("c/topas/batch/batch.que")).toLower().contains("stuhl.set"),
+             f.p.read(QStringLiteral("c/topas/batch/batch.que")).constData());
 }
 
 void TestWindowUse::skipMessageIsReadableInFull()
