@@ -55,6 +55,9 @@ public:
     // The first line on screen.
     int firstVisibleLine() const;
 
+    // Lays the text out in lines of `width`, long paths broken after a "\" (or "/").
+    static void breakLines(QTextLayout &layout, qreal width);
+
 signals:
     void textChanged();
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -18,9 +19,19 @@ QMessageBox::Icon toIcon(Prompter::Icon icon)
 }
 } // namespace
 
+void WidgetPrompter::fitTitle(QMessageBox &box)
+{
+    // Title bars use about the dialog's font; the window's own buttons stand beside the title.
+    const int needed = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) * 3 / 2 + 150;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 void WidgetPrompter::inform(const QString &text, const QString &title, Icon icon)
 {
     QMessageBox box(toIcon(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    fitTitle(box);
     box.exec();
 }
 
@@ -30,6 +41,7 @@ Prompter::Answer WidgetPrompter::ask(const QString &text, const QString &title, 
                     QApplication::activeWindow());
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
     box.setDefaultButton(defaultCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    fitTitle(box);
     return box.exec() == QMessageBox::Ok ? Ok : Cancel;
 }
 
@@ -44,6 +56,7 @@ int WidgetPrompter::choose(const QString &text, const QString &title, Icon icon,
         box.setDefaultButton(added[defaultButton]);
     if (!added.isEmpty())
         box.setEscapeButton(added.last());
+    fitTitle(box);
     box.exec();
     return int(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
 }

@@ -2,6 +2,7 @@
 
 #include "widgets/FileListBox.h"
 #include "widgets/LinePane.h"
+#include "widgets/WidgetPrompter.h"
 #include "widgets/TextPane.h"
 
 #include <QClipboard>
@@ -9,7 +10,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTest>
+#include <QFontMetricsF>
+#include <QMessageBox>
+#include <QTextLayout>
 
 class TestWidgets : public QObject
 {
@@ -30,6 +35,9 @@ private slots:
     void linePaneAnswersAsTextPane();
     void linePaneKeysSelectCopyAndEdit();
     void linePaneScrollsTheSelectionEndIntoView();
+    void longPathsBreakAfterAFolder_data();
+    void longPathsBreakAfterAFolder();
+    void messageBoxShowsItsWholeTitle();
 };
 
 void TestWidgets::listBoxPathAndPattern()
@@ -280,6 +288,55 @@ void TestWidgets::linePaneScrollsTheSelectionEndIntoView()
     QVERIFY(pane.firstVisibleLine() < 1000);
     pane.select(0, 0);
     QCOMPARE(pane.firstVisibleLine(), 0);
+}
+
+void TestWidgets::longPathsBreakAfterAFolder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widthOf"); // the line is as wide as this text
+    QTest::newRow("a queue line") << "c:\\topas\\batch\\ein-recht-langer-modellname.SET"
+                                  << "\\ein-recht-langer-modellname.SET";
+    QTest::newRow("slashes") << "//server/share/topas/batch/ein-recht-langer-modellname.SET"
+                             << "/topas/ein-recht-langer-modellname.SET";
+    QTest::newRow("several folders on one line") << "c:\\aa\\bb\\cc\\dd\\ee\\ff\\gg\\hh\\modell.SET"
+                                                 << "\\aa\\bb\\modell.SET";
+    // A name longer than the line can only be broken inside.
+    QTest::newRow("a name longer than the line") << "c:\\topas\\ein-recht-langer-modellname.SET"
+                                                 << "ein-recht-langer";
+}
+
+// A line of the batch pane breaks after a folder's separator, not inside a name that fits.
+void TestWidgets::longPathsBreakAfterAFolder()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QTextLayout layout(text, QApplication::font());
+    const qreal width = QFontMetricsF(QApplication::font()).horizontalAdvance(widthOf);
+    LinePane::breakLines(layout, width);
+    QVERIFY(layout.lineCount() > 1);
+    qreal longestName = 0;
+    for (const QString &name : text.split(QRegularExpression(QStringLiteral("[\\\\/]"))))
+        longestName = std::max(longestName, QFontMetricsF(QApplication::font()).horizontalAdvance(name));
+    QString joined;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine l = layout.lineAt(i);
+        const QString row = text.mid(l.textStart(), l.textLength());
+        if (i + 1 < layout.lineCount() && longestName <= width)
+            QVERIFY2(row.endsWith(QLatin1Char('\\')) || row.endsWith(QLatin1Char('/')), qPrintable(row));
+        QVERIFY2(l.naturalTextWidth() <= width + 1, qPrintable(row));
+        joined += row;
+    }
+    QCOMPARE(joined, text);
+}
+
+void TestWidgets::messageBoxShowsItsWholeTitle()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Zerbalo"), QStringLiteral("Abgebrochen"), QMessageBox::Ok);
+    WidgetPrompter::fitTitle(box);
+    box.show();
+    // Title bars use about the dialog's font, with the window's buttons beside the title.
+    const int title = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle());
+    QVERIFY2(box.width() >= title * 3 / 2 + 150, qPrintable(QString::number(box.width())));
 }
 
 QTEST_MAIN(TestWidgets)
