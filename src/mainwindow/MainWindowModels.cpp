@@ -120,12 +120,27 @@ void MainWindow::modelListReleased(Qt::MouseButton button)
 {
     // The click has just changed the selection the filter made (a Ctrl-click adds or removes
     // one model): the filter is unticked without its handler, which would read the list anew
-    // and drop that selection, and the batch pane keeps its lines.
+    // and drop that selection; the batch pane then lists the selection as it is now, which is
+    // what "Batch-Aufträge speichern" would write.
+    const bool filtered = todayBox->isChecked() || daysBackBox->isChecked();
     {
         const QSignalBlocker blockToday(todayBox);
         const QSignalBlocker blockDaysBack(daysBackBox);
         todayBox->setChecked(false);
         daysBackBox->setChecked(false);
+    }
+    if (filtered) {
+        const std::vector<bool> flags = modelList->selectionFlags();
+        const QStringList &names = modelList->entries();
+        QString lines;
+        int count = 0;
+        for (size_t i = 0; i < flags.size() && i < size_t(names.size()); ++i)
+            if (flags[i]) {
+                appendDateFilterLine(lines, names[qsizetype(i)]);
+                ++count;
+            }
+        batchPane->setText(std::move(lines));
+        showBatchCount(QString::number(count));
     }
     if (button == Qt::RightButton)
         popupMenu(modelsMenu, QCursor::pos());

@@ -526,16 +526,19 @@ void TestMainWindow::releaseOverListClearsDateFilters()
     w.show();
     if (daysBack)
         f.ui.daysBackBox->setChecked(true);
-    const QString paneBefore = f.ui.batchPane->text();
-    const QString countBefore = f.ui.batchCountLabel->text();
-    QVERIFY(!paneBefore.isEmpty());
+    QVERIFY(!f.ui.batchPane->text().isEmpty());
     clickEntry(f.ui.modelList, row, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
     QVERIFY(!f.ui.todayBox->isChecked());
     QVERIFY(!f.ui.daysBackBox->isChecked());
-    // The selection is the filter's, changed by the click; the pane keeps its lines.
+    // The selection is the filter's, changed by the click; the pane lists that selection, which
+    // is what "Batch-Aufträge speichern" would write.
     QCOMPARE(f.selectedModels(), selected);
-    QCOMPARE(f.ui.batchPane->text(), paneBefore);
-    QCOMPARE(f.ui.batchCountLabel->text(), countBefore);
+    QString lines;
+    for (const QString &m : selected)
+        lines += QStringLiteral("Batch\\") + QString(m).replace(QStringLiteral(".mdl"), QStringLiteral(".set")) +
+                 QStringLiteral("\r\n");
+    QCOMPARE(f.ui.batchPane->text(), lines);
+    QCOMPARE(f.ui.batchCountLabel->text(), QString::number(selected.size()));
     QCOMPARE(
         w.status(),
         QStringLiteral("Auswahl mit Taste-Strg = Einzeln, Taste-Großschreibung = Mehrere bis Mauspfeil"));
