@@ -68,8 +68,9 @@ std::optional<SaveRun::Written> SaveRun::chooseNames(const QString &entry)
     names.picturesFolder = m_in.picturesFolder;
     names.modelStem = stem;
     names.pictureStem = stem;
+    // The dated picture name must fit as a name too (with the longest picture extension).
     if (m_pictures.exists(stem + QStringLiteral(".tga")))
-        names.pictureStem += suffixNow();
+        names.pictureStem = SetNames::fittedStem(stem, suffixNow() + QStringLiteral(".jpeg")) + suffixNow();
     names.setStem = freeStem(stem, w.candidate);
     return w;
 }

@@ -1,5 +1,7 @@
 #include "SetNames.h"
 
+#include <QFile>
+
 #include "core/Win1252.h"
 
 #include <algorithm>
@@ -94,13 +96,28 @@ QString dateSuffix(const QDateTime &t)
     return out;
 }
 
+QString fittedStem(const QString &stem, const QString &tailAndExtension)
+{
+    constexpr qsizetype longestName = 255;
+    const auto fits = [&](qsizetype length) {
+        const QString name = stem.left(length) + tailAndExtension;
+        return name.size() <= longestName && QFile::encodeName(name).size() <= longestName;
+    };
+    qsizetype length = stem.size();
+    while (length > 0 && !fits(length))
+        --length;
+    // Never between the two halves of a character outside the basic plane.
+    if (length > 0 && length < stem.size() && stem[length - 1].isHighSurrogate())
+        --length;
+    return stem.left(length);
+}
+
 QString candidateStem(const QString &stem, const QString &suffix, int n)
 {
     if (n == 0)
         return stem;
-    if (n == 1)
-        return stem + suffix;
-    return stem + suffix + QLatin1Char('_') + QString::number(n);
+    const QString tail = n == 1 ? suffix : suffix + QLatin1Char('_') + QString::number(n);
+    return fittedStem(stem, tail + QStringLiteral(".set")) + tail;
 }
 
 QString shortWeekday(const QLocale &locale, const QDate &d)

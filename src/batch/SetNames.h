@@ -23,7 +23,13 @@ QString dateSuffix(const QDateTime &t);
 // The n-th name a set file of `stem` may take: the stem itself, then the stem with the date
 // suffix, and from the third on the suffix and a number ("stuhl[2005-02-13 21.48.05]_3"), for
 // runs and writers that save one model more than once within a second.
+// A stem too long to carry the suffix within the longest name a file may have is cut short
+// from its end (the suffix and number stay whole), so that a model whose plain set file fits
+// can be queued again.
 QString candidateStem(const QString &stem, const QString &suffix, int n);
+// The stem cut from its end until stem + tail + extension is a name the file systems take:
+// 255 bytes in the host's encoding and 255 UTF-16 units (Windows).
+QString fittedStem(const QString &stem, const QString &tailAndExtension);
 
 // The locale's short weekday name without a trailing period ("So", not "So.").
 QString shortWeekday(const QLocale &locale, const QDate &d);

@@ -81,6 +81,8 @@ private slots:
 
     void workedExampleByteForByte();
     void suffixedExample();
+    void longNameQueuedAgainFitsItsSuffix_data();
+    void longNameQueuedAgainFitsItsSuffix();
     void pictureTestLooksForTgaWhateverTheType();
     void sameStemTwiceInOneRun();
     void driveRootModelsFolder();
@@ -235,6 +237,43 @@ void TestBatch::suffixedExample()
              QStringLiteral("ModelSetupFile c:\\topas\\batch\\") + stem + QStringLiteral(".set"));
     QCOMPARE(lines.value(7), QStringLiteral("ModelName d:\\models\\stuhl_a.mdl"));
     QCOMPARE(lines.value(10), QStringLiteral("PictureName d:\\pictures\\") + stem + QStringLiteral(".TGA"));
+}
+
+void TestBatch::longNameQueuedAgainFitsItsSuffix_data()
+{
+    QTest::addColumn<QString>("stem"); // as long as a set file's name may be
+    QTest::newRow("ASCII") << QString(251, QLatin1Char('s'));
+    // Two bytes a character in UTF-8: the name fits by bytes, not by characters.
+    QTest::newRow("umlauts") << QString(125, QChar(0xf6)) + QStringLiteral("s");
+}
+
+// A model whose set file fits once must fit again with the date suffix: the stem is cut short,
+// the suffix stays whole, and the file is written and queued.
+void TestBatch::longNameQueuedAgainFitsItsSuffix()
+{
+    QFETCH(QString, stem);
+#ifdef Q_OS_WIN
+    QSKIP("a whole path this long passes Windows' 260 characters below the test's folder");
+#endif
+    TestPrefix p;
+    p.write(QStringLiteral("c/topas/batch/") + stem + QStringLiteral(".set"), "old");
+    p.write(QStringLiteral("d/pictures/") + stem + QStringLiteral(".tga"), "picture");
+    const SaveRun::Result r = SaveRun::run(exampleInput({stem + QStringLiteral(".mdl")}, {0}), QLocale(), {});
+    QCOMPARE(r.failed, QStringList());
+    QCOMPARE(r.written, 1);
+    const QStringList written = QDir(p.host(QStringLiteral("c/topas/batch")))
+                                    .entryList(QDir::Files)
+                                    .filter(QStringLiteral("[2005-02-13 21.48.05].set"));
+    QCOMPARE(written.size(), 1);
+    QVERIFY(QFile::encodeName(written[0]).size() <= 255);
+    QVERIFY(stem.startsWith(written[0].chopped(QStringLiteral("[2005-02-13 21.48.05].set").size())));
+    QCOMPARE(r.newLines, QStringLiteral("c:\\topas\\batch\\") + written[0].chopped(4) + QStringLiteral(".SET\r\n"));
+    // The picture it asks for fits as a name too.
+    const QByteArray set = p.read(QStringLiteral("c/topas/batch/") + written[0]);
+    const qsizetype at = set.indexOf("PictureName d:\\pictures\\");
+    QVERIFY(at >= 0);
+    const QByteArray picture = set.mid(at + 25, set.indexOf("\r\n", at) - at - 25);
+    QVERIFY2(picture.endsWith("[2005-02-13 21.48.05].TGA") && picture.size() <= 255, picture.constData());
 }
 
 void TestBatch::pictureTestLooksForTgaWhateverTheType()
