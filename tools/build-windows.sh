@@ -60,5 +60,7 @@ sed -n '/^GCC RUNTIME LIBRARY EXCEPTION/,/requirements of the license of GCC\./p
     /usr/share/doc/gcc-mingw-w64-base/copyright > "$root/build-win/gcc-runtime.txt"
 crlf "$root/build-win/gcc-runtime.txt" "$dist/LIZENZEN/GCC-Laufzeit.txt"
 crlf /usr/share/doc/mingw-w64-common/copyright "$dist/LIZENZEN/MinGW-w64.txt"
+# Qt's copyright and where its corresponding source is, as the LGPL asks.
+crlf packaging/windows/Qt.txt "$dist/LIZENZEN/Qt.txt"
 (cd "$root/dist" && zip -qr zerbalo-windows.zip zerbalo-windows)
 echo "built $dist and dist/zerbalo-windows.zip"

@@ -123,7 +123,7 @@ for f in zerbalo.exe zerbalo.com; do
   fi
 done
 listing=$(unzip -l dist/zerbalo-windows.zip)
-for f in zerbalo.com LIESMICH.txt LIZENZEN/LGPL-3.txt LIZENZEN/GCC-Laufzeit.txt LIZENZEN/MinGW-w64.txt \
+for f in zerbalo.com LIESMICH.txt LIZENZEN/Qt.txt LIZENZEN/LGPL-3.txt LIZENZEN/GCC-Laufzeit.txt LIZENZEN/MinGW-w64.txt \
          LIZENZEN/Zerbalo.txt translations/qtbase_de.qm; do
   echo "$listing" | grep -q "zerbalo-windows/$f\$" || { echo "zip: $f missing"; pkg_ok=0; }
 done
