@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace Shortcuts {
 
@@ -83,6 +84,15 @@ QString autostartLink()
 QString startMenuLink()
 {
     return linkIn(QStringLiteral("Programs"));
+}
+
+QString packagedEntry()
+{
+#ifdef Q_OS_WIN
+    return {};
+#else
+    return QStandardPaths::locate(QStandardPaths::ApplicationsLocation, QStringLiteral("de.zerbalo.Zerbalo.desktop"));
+#endif
 }
 
 ShellLink forThisProgram()

@@ -13,6 +13,9 @@ namespace Shortcuts {
 QString desktopLink();
 QString autostartLink();
 QString startMenuLink();
+// The menu entry the installed package brings, where there is one (away from Windows): a
+// start-menu entry of the program's own would stand beside it as a second "Zerbalo".
+QString packagedEntry();
 
 // The shortcut's fields for the running program, each through ExpandEnvironmentStrings.
 ShellLink forThisProgram();

@@ -57,6 +57,8 @@ void MainWindow::refreshShortcutMarks()
 
 void MainWindow::fileMenuOpened()
 {
+    // With the package's own menu entry installed, the program makes no second one.
+    startMenuAction->setVisible(Shortcuts::packagedEntry().isEmpty());
     startMenuAction->setChecked(Shortcuts::exists(Shortcuts::startMenuLink()));
     desktopIconAction->setChecked(Shortcuts::exists(Shortcuts::desktopLink()));
     autostartAction->setChecked(Shortcuts::exists(Shortcuts::autostartLink()));

@@ -299,9 +299,12 @@ void TestDesktop::desktopEntriesWhereLinuxDesktopsReadThem()
     QVERIFY(dirs.open(QIODevice::WriteOnly));
     dirs.write("XDG_DESKTOP_DIR=\"" + home.filePath(QStringLiteral("Schreibtisch")).toUtf8() + "\"\n");
     dirs.close();
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME"),
+                     oldDataDirs = qgetenv("XDG_DATA_DIRS");
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    // Whatever this machine has installed stays out of it.
+    qputenv("XDG_DATA_DIRS", home.filePath(QStringLiteral("system")).toUtf8());
     QDir(home.path()).mkpath(QStringLiteral("data"));
     {
         MainFixture f;
@@ -325,9 +328,16 @@ void TestDesktop::desktopEntriesWhereLinuxDesktopsReadThem()
         }
         f.ui.autostartAction->trigger();
         QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("config/autostart/Zerbalo.desktop"))));
+        // With the package's entry installed, the item that makes a second one is not offered.
+        QVERIFY(f.ui.startMenuAction->isVisible());
+        QVERIFY(QFile::copy(QStringLiteral(ZERBALO_SOURCE_DIR "/packaging/de.zerbalo.Zerbalo.desktop"),
+                            home.filePath(QStringLiteral("data/applications/de.zerbalo.Zerbalo.desktop"))));
+        w.fileMenuOpened();
+        QVERIFY(!f.ui.startMenuAction->isVisible());
     }
     qputenv("XDG_CONFIG_HOME", oldConfig);
     qputenv("XDG_DATA_HOME", oldData);
+    qputenv("XDG_DATA_DIRS", oldDataDirs);
 #endif
 }
 
