@@ -3,8 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-packages.sh
-cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+# The same build tree as the tests' (tools/run-tests.sh), configured alike: whichever command
+# runs second builds only what the first did not.
+cmake -S . -B build -DBUILD_TESTING=ON -DZERBALO_WERROR=ON >/dev/null
+cmake --build build -j"$(nproc)" --target zerbalo
 rm -rf demo
 tools/make-demo.sh "$PWD/demo/prefix"
 export WINEPREFIX="$PWD/demo/prefix"

@@ -5,7 +5,7 @@
 # small as part of tst_stress.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-tests -DBUILD_TESTING=ON -DZERBALO_WERROR=ON >/dev/null
-cmake --build build-tests -j"$(nproc)" --target tst_stress zerbalo
+cmake -S . -B build -DBUILD_TESTING=ON -DZERBALO_WERROR=ON >/dev/null
+cmake --build build -j"$(nproc)" --target tst_stress zerbalo
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-ZERBALO_STRESS_MODELS=${ZERBALO_STRESS_MODELS:-2000} build-tests/tests/tst_stress renderMachinesTakeEveryJobOnce
+ZERBALO_STRESS_MODELS=${ZERBALO_STRESS_MODELS:-2000} build/tests/tst_stress renderMachinesTakeEveryJobOnce

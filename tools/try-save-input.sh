@@ -14,7 +14,7 @@
 #   tools/try-save-input.sh [PROGRAM] [SIZES...]
 set -uo pipefail
 cd "$(dirname "$0")/.."
-program=$(realpath "${1:-build-tests/src/zerbalo}"); shift || true
+program=$(realpath "${1:-build/src/zerbalo}"); shift || true
 sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(10 154 10000)
 tools/setup-packages.sh xvfb openbox xdotool strace x11-xserver-utils >/dev/null
 

@@ -134,6 +134,7 @@ DetailsWindow::DetailsWindow(Workspace &workspace, QWidget *parent)
     model = new DetailModel(this);
     detailsView = new QTreeView(this);
     detailsView->setObjectName(QStringLiteral("ListView1"));
+    detailsView->setAccessibleName(QStringLiteral("Modelle mit Größe und Datum"));
     detailsView->setRootIsDecorated(false);
     detailsView->setUniformRowHeights(true);
     detailsView->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -88,6 +88,16 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     browseProgramButton->setObjectName(QStringLiteral("Command5"));
     for (QPushButton *b : {browseBatchButton, browseModelsButton, browsePicturesButton})
         b->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    // The boxes stand under examples, not labels, and the choosers show icons only: a screen
+    // reader hears what each is for.
+    const std::pair<QWidget *, const char *> names[] = {
+        {batchEdit, "Batch-Ordner"},           {browseBatchButton, "Batch-Ordner wählen"},
+        {modelsEdit, "Modell-Ordner"},         {browseModelsButton, "Modell-Ordner wählen"},
+        {picturesEdit, "Bilder-Ordner"},       {browsePicturesButton, "Bilder-Ordner wählen"},
+        {programEdit, "Programm (Topas)"},     {browseProgramButton, "Programm wählen"},
+    };
+    for (const auto &[widget, name] : names)
+        widget->setAccessibleName(QString::fromUtf8(name));
     browseProgramButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     errorLabel = label(this, QString(), 315, 4680, 4830, 555);
     errorLabel->setObjectName(QStringLiteral("Label5"));

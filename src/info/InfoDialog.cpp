@@ -51,6 +51,7 @@ InfoDialog::InfoDialog(QWidget *parent) : QDialog(parent)
 
     infoText = new QPlainTextEdit(panel);
     infoText->setObjectName(QStringLiteral("Text1"));
+    infoText->setAccessibleName(QStringLiteral("Über Zerbalo"));
     infoText->setFrameShape(QFrame::NoFrame);
     infoText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont f(QStringLiteral("MS Sans Serif"));

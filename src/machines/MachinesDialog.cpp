@@ -41,6 +41,7 @@ MachinesDialog::MachinesDialog(Workspace &workspace, QWidget *parent)
     layout->addWidget(intro);
     m_table = new QTableWidget(0, Columns, this);
     m_table->setObjectName(QStringLiteral("Rechnerliste"));
+    m_table->setAccessibleName(QStringLiteral("Render-Rechner"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Batch-Ordner von hier"),
                                         QStringLiteral("Batch-Ordner auf dem Rechner"), QStringLiteral("Gewicht"),
                                         QStringLiteral("Wartet")});

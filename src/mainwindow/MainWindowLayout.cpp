@@ -241,6 +241,8 @@ void MainWindow::createSetFrame(QWidget *client)
                315, 420, 345);
     deleteAllButton->setObjectName(QStringLiteral("Command3"));
     deleteAllButton->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    // An icon alone: a screen reader would take its frame's title for it.
+    deleteAllButton->setAccessibleName(QStringLiteral("Alle Dateien im Ordner löschen"));
     setList = new FileListBox(FileListBox::Mode::Single, setFrame);
     setList->setObjectName(QStringLiteral("File2"));
     setList->setShowHidden(true);

@@ -78,6 +78,7 @@ RenderOptionsDialog::RenderOptionsDialog(Workspace &workspace, QWidget *parent)
     placeTwips(exampleLabel, 90, 135, 4740, 255);
     examplePane = new TextPane(this);
     examplePane->setObjectName(QStringLiteral("RichTextBox1"));
+    examplePane->setAccessibleName(exampleLabel->text());
     placeTwips(examplePane, 90, 405, 4740, 4335);
 
     optionsFrame = new QGroupBox(QStringLiteral("Optionen"), this);
@@ -188,6 +189,21 @@ void RenderOptionsDialog::rebuildLists()
     resolutionLabel->setText(s.resolutionKey);
     bitDepthLabel->setText(s.bitDepthKey);
     compressionLabel->setText(s.compressionKey);
+    // A screen reader names each box by its label, which changes with the file type, not by
+    // the value it holds.
+    const std::pair<QComboBox *, QLabel *> named[] = {{fileTypeBox, fileTypeLabel},
+                                                       {aspectRatioBox, aspectRatioLabel},
+                                                       {resolutionBox, resolutionLabel},
+                                                       {bitDepthBox, bitDepthLabel},
+                                                       {compressionBox, compressionLabel}};
+    for (const auto &[box, label] : named) {
+        box->setAccessibleName(label->text());
+        // Where the system names a list box by its value (AT-SPI), the label it is labelled by
+        // names it; its text field, which has the focus, carries the name itself.
+        label->setBuddy(box);
+        if (box->lineEdit())
+            box->lineEdit()->setAccessibleName(label->text());
+    }
     QComboBox *boxes[4] = {aspectRatioBox, resolutionBox, bitDepthBox, compressionBox};
     for (int i = 0; i < 4; ++i) {
         boxes[i]->setEditText(r.texts[i]);

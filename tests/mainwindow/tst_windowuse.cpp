@@ -6,12 +6,19 @@
 #include "batch/SaveRun.h"
 #include "files/Inbox.h"
 #include "details/DetailsWindow.h"
+#include "folders/FolderDialog.h"
+#include "info/InfoDialog.h"
+#include "machines/MachinesDialog.h"
+#include "options/RenderOptionsDialog.h"
 #include "widgets/LabelFit.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractButton>
+#include <QScrollBar>
+#include <QGroupBox>
 #include <QTableWidget>
 #include <QDropEvent>
 #include <QFontMetricsF>
@@ -85,6 +92,8 @@ private slots:
     void controlsHaveNamesAndRoles_data();
     void controlsHaveNamesAndRoles();
     void everyControlHasAName();
+    void everyWindowNamesEveryControl_data();
+    void everyWindowNamesEveryControl();
     void panesAreReadAloud_data();
     void panesAreReadAloud();
     void picturesFolderReadableOnADarkTheme();
@@ -425,6 +434,71 @@ void TestWindowUse::everyControlHasAName()
             nameless << widget->objectName();
     }
     QCOMPARE(nameless, QStringList());
+}
+
+void TestWindowUse::everyWindowNamesEveryControl_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char *w : {"Hauptfenster", "Ordner", "Optionen", "Render-Rechner", "Info", "Details"})
+        QTest::newRow(w) << QString::fromUtf8(w);
+}
+
+// A screen reader names every control the keyboard reaches, in every window and dialog, by what
+// it is (its label, what an icon button does), not by its value or its frame's title.
+void TestWindowUse::everyWindowNamesEveryControl()
+{
+    QFETCH(QString, window);
+    MainFixture f;
+    f.model(QStringLiteral("Stuhl.mdl"), 0);
+    MainWindow &w = f.start();
+    w.show();
+    f.ui.allSwitchesAction->trigger(); // every button shown
+    QWidget *shown = &w;
+    if (window == QLatin1String("Ordner")) {
+        w.showFolderDialog();
+        shown = w.folderDialog;
+    } else if (window == QLatin1String("Optionen")) {
+        w.showRenderOptions();
+        shown = w.renderOptionsDialog;
+    } else if (window == QLatin1String("Render-Rechner")) {
+        w.showMachines();
+        shown = w.machinesDialog;
+    } else if (window == QLatin1String("Info")) {
+        w.showAbout();
+        shown = w.infoDialog;
+    } else if (window == QLatin1String("Details")) {
+        w.toggleDetailsWindow();
+        shown = w.detailsWindow;
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QStringList faults;
+    for (QWidget *widget : shown->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus || widget->window() != shown ||
+            qobject_cast<QScrollBar *>(widget))
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+        QString name = a ? a->text(QAccessible::Name).remove(QLatin1Char('&')).trimmed() : QString();
+        // A list box is read with the label it is labelled by, where the system names it by
+        // its value (AT-SPI does).
+        if (auto *box = qobject_cast<QComboBox *>(widget); box && a)
+            for (const auto &[label, relation] : a->relations(QAccessible::Label))
+                if (label && !label->text(QAccessible::Name).isEmpty())
+                    name = label->text(QAccessible::Name).remove(QLatin1Char('&')).trimmed();
+        const QString what = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                            : widget->objectName();
+        if (name.isEmpty()) {
+            faults << what + QStringLiteral(": ohne Namen");
+            continue;
+        }
+        if (auto *box = qobject_cast<QComboBox *>(widget); box && name == box->currentText())
+            faults << what + QStringLiteral(": nach seinem Wert benannt (") + name + QLatin1Char(')');
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        for (QWidget *up = widget->parentWidget(); button && button->text().isEmpty() && up; up = up->parentWidget())
+            if (auto *frame = qobject_cast<QGroupBox *>(up); frame && frame->title().remove(QLatin1Char('&')) == name)
+                faults << what + QStringLiteral(": nach seinem Rahmen benannt (") + name + QLatin1Char(')');
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 void TestWindowUse::panesAreReadAloud_data()
