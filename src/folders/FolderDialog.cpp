@@ -1,5 +1,7 @@
 #include "FolderDialog.h"
 
+#include "widgets/Contrast.h"
+
 #include "FileChooser.h"
 #include "core/FolderSettings.h"
 #include "core/Workspace.h"
@@ -103,7 +105,7 @@ FolderDialog::FolderDialog(Workspace &workspace, QWidget *parent)
     errorLabel->setObjectName(QStringLiteral("Label5"));
     errorLabel->setWordWrap(true);
     QPalette red = errorLabel->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    red.setColor(QPalette::WindowText, Contrast::readable(QColor(255, 0, 0), red.color(QPalette::Window)));
     errorLabel->setPalette(red);
     renderOptionsButton =
         dialogButton(this, QStringLiteral("Optionen"), QStringLiteral("mehr Optionen"), 315, 5130, 4830, 465);

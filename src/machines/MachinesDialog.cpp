@@ -1,5 +1,7 @@
 #include "MachinesDialog.h"
 
+#include "widgets/Contrast.h"
+
 #include "batch/Delivery.h"
 #include "core/Workspace.h"
 #include "seams/Clock.h"
@@ -67,7 +69,8 @@ MachinesDialog::MachinesDialog(Workspace &workspace, QWidget *parent)
     layout->addLayout(choiceRow);
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("lblProblem"));
-    m_problem->setStyleSheet(QStringLiteral("color: red"));
+    m_problem->setStyleSheet(QStringLiteral("color: %1").arg(
+        Contrast::readable(QColor(255, 0, 0), palette().color(QPalette::Window)).name()));
     layout->addWidget(m_problem);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "widgets/Contrast.h"
+
 // The window's controls, all made and placed here (places in twips, as the layout was drawn).
 
 #include "core/AppInfo.h"
@@ -127,12 +129,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     client->setStyleSheet(
         QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 9px; }"
                        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"));
-    // The three columns carry bold titles: models and batch in the highlight colour, set in green.
+    // The three columns carry bold titles: models and batch in the highlight colour, set in green,
+    // each in the shade that reads on the theme's window.
     const QString columnTitle = QStringLiteral("QGroupBox { font: bold 12pt \"MS Sans Serif\"; }"
                                                "QGroupBox::title { color: %1; }");
-    modelsFrame->setStyleSheet(columnTitle.arg(QStringLiteral("palette(highlight)")));
-    batchFrame->setStyleSheet(columnTitle.arg(QStringLiteral("palette(highlight)")));
-    setFrame->setStyleSheet(columnTitle.arg(QStringLiteral("rgb(0, 255, 0)")));
+    const QColor window = palette().color(QPalette::Window);
+    const QString blue = Contrast::readable(palette().color(QPalette::Highlight), window).name();
+    modelsFrame->setStyleSheet(columnTitle.arg(blue));
+    batchFrame->setStyleSheet(columnTitle.arg(blue));
+    setFrame->setStyleSheet(columnTitle.arg(Contrast::readable(QColor(0, 255, 0), window).name()));
     move(twips(330), twips(795));
     adjustSize();
     // Neither larger nor smaller than loaded: a window manager then offers no maximize button.
@@ -277,8 +282,9 @@ void MainWindow::createSetFrame(QWidget *client)
     picturesFolderLabel->setObjectName(QStringLiteral("Label8"));
     picturesFolderLabel->setWordWrap(true);
     QPalette p8 = picturesFolderLabel->palette();
-    // Dimmed as the theme dims a text, readable on a light and on a dark theme alike.
-    p8.setColor(QPalette::WindowText, p8.color(QPalette::PlaceholderText));
+    // Dimmed as the theme dims a text, as far as it stays readable.
+    p8.setColor(QPalette::WindowText,
+                Contrast::readable(p8.color(QPalette::PlaceholderText), p8.color(QPalette::Window)));
     picturesFolderLabel->setPalette(p8);
     picturesFolderLabel->setCursor(Qt::PointingHandCursor);
     picturesFolderLabel->installEventFilter(this);
@@ -306,7 +312,7 @@ void MainWindow::createBottom(QWidget *client)
     hintLabel->adjustSize();
     hintLabel->move(right - hintLabel->width() + 1, hintLabel->y());
     QPalette p7 = hintLabel->palette();
-    p7.setColor(QPalette::WindowText, p7.color(QPalette::Highlight));
+    p7.setColor(QPalette::WindowText, Contrast::readable(p7.color(QPalette::Highlight), p7.color(QPalette::Window)));
     hintLabel->setPalette(p7);
     actionFrame = make<QGroupBox>(client, 3510, 7785, 7125, 690);
     actionFrame->setObjectName(QStringLiteral("Frame5"));
@@ -317,6 +323,9 @@ void MainWindow::createBottom(QWidget *client)
     saveJobsButton->setFont(f12);
     QPalette p5 = saveJobsButton->palette();
     p5.setColor(QPalette::Button, p5.color(QPalette::Light));
+    // A dark theme's Light is a light grey under white button text: the text takes the shade
+    // that reads on it.
+    p5.setColor(QPalette::ButtonText, Contrast::readable(p5.color(QPalette::ButtonText), p5.color(QPalette::Light)));
     saveJobsButton->setPalette(p5);
     startTopasButton =
         button(actionFrame, QStringLiteral("CAD"), QStringLiteral("Programm beenden."), 5310, 180, 960, 465);

@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+
+#include "widgets/Contrast.h"
 #include "core/Counted.h"
 
 #include "batch/QueueText.h"
@@ -76,7 +78,9 @@ bool MainWindow::showQueueLabel(FolderReads *reads)
                          QStringLiteral("batch.que");
     const bool present = Fs::fileExists(path, reads);
     QPalette p = queueStatusLabel->palette();
-    p.setColor(QPalette::WindowText, present ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    // Green or red in the shade that reads on the theme's window, in the label's small face.
+    p.setColor(QPalette::WindowText,
+               Contrast::readable(present ? QColor(0, 255, 0) : QColor(255, 0, 0), p.color(QPalette::Window)));
     queueStatusLabel->setPalette(p);
     QString text = present ? QStringLiteral("Batch.que vorhanden") : QStringLiteral("Batch.que fehlt");
     const qsizetype entries = present ? queueEntries(path, reads) : -1;
