@@ -1,6 +1,8 @@
 #include "StopAtWrite.h"
 #include "MainFixture.h"
 
+#include "widgets/Contrast.h"
+
 #include "files/FileSystem.h"
 
 #include <atomic>
@@ -673,7 +675,10 @@ void TestMainWindow::queueStatus()
         f.p.write(QStringLiteral("c/topas/batch/batch.que"), content);
     w.showQueueStatus();
     QCOMPARE(f.ui.queueStatusLabel->text(), label);
-    QCOMPARE(f.ui.queueStatusLabel->palette().color(QPalette::WindowText), colour);
+    // The hue, in the shade that reads on the window (green is too light on a light theme).
+    const QColor shown = f.ui.queueStatusLabel->palette().color(QPalette::WindowText);
+    QCOMPARE(shown.hslHue(), colour.hslHue());
+    QVERIFY(Contrast::ratio(shown, f.ui.queueStatusLabel->palette().color(QPalette::Window)) >= 4.5);
     QCOMPARE(f.ui.setPane->text(),
              sentence + QStringLiteral("\r\n\r\nText-Inhalt\r\nEine Datei (*.set) anklicken"));
     QVERIFY(f.ui.saveSetButton->isEnabled());
