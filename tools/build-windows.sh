@@ -53,7 +53,7 @@ version=$(sed -n 's/^project(Zerbalo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 sed "s/@PROJECT_VERSION@/$version/" packaging/LIESMICH.txt > "$root/build-win/LIESMICH.txt"
 crlf "$root/build-win/LIESMICH.txt" "$dist/LIESMICH.txt"
 mkdir -p "$dist/LIZENZEN"
-crlf packaging/copyright "$dist/LIZENZEN/Zerbalo.txt"
+crlf debian/copyright "$dist/LIZENZEN/Zerbalo.txt"
 crlf /usr/share/common-licenses/LGPL-3 "$dist/LIZENZEN/LGPL-3.txt"
 crlf /usr/share/common-licenses/GPL-3 "$dist/LIZENZEN/GPL-3.txt"
 sed -n '/^GCC RUNTIME LIBRARY EXCEPTION/,/requirements of the license of GCC\./p' \
