@@ -1,10 +1,5 @@
 #include "MainFixture.h"
 
-#include "details/DetailsWindow.h"
-#include "folders/FolderDialog.h"
-#include "info/InfoDialog.h"
-#include "machines/MachinesDialog.h"
-#include "options/RenderOptionsDialog.h"
 #include "widgets/Contrast.h"
 
 #include <QAbstractButton>
@@ -98,9 +93,9 @@ void TestContrast::readableFromPixels_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("dark");
-    for (const char *w : {"Hauptfenster", "Ordner", "Optionen", "Render-Rechner", "Info", "Details"})
+    for (const QString &w : MainFixture::windowNames())
         for (const bool dark : {false, true})
-            QTest::addRow("%s, %s", w, dark ? "dunkel" : "hell") << QString::fromUtf8(w) << dark;
+            QTest::addRow("%s, %s", qPrintable(w), dark ? "dunkel" : "hell") << w << dark;
 }
 
 void TestContrast::readableFromPixels()
@@ -113,23 +108,7 @@ void TestContrast::readableFromPixels()
     f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\topas\\batch\\stuhl.SET\r\n");
     MainWindow &w = f.start();
     w.show();
-    QWidget *shown = &w;
-    if (window == QLatin1String("Ordner")) {
-        w.showFolderDialog();
-        shown = w.folderDialog;
-    } else if (window == QLatin1String("Optionen")) {
-        w.showRenderOptions();
-        shown = w.renderOptionsDialog;
-    } else if (window == QLatin1String("Render-Rechner")) {
-        w.showMachines();
-        shown = w.machinesDialog;
-    } else if (window == QLatin1String("Info")) {
-        w.showAbout();
-        shown = w.infoDialog;
-    } else if (window == QLatin1String("Details")) {
-        w.toggleDetailsWindow();
-        shown = w.detailsWindow;
-    }
+    QWidget *shown = f.openWindow(window);
     QVERIFY(shown);
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QStringList faults;

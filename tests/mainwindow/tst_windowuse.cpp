@@ -439,8 +439,8 @@ void TestWindowUse::everyControlHasAName()
 void TestWindowUse::everyWindowNamesEveryControl_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char *w : {"Hauptfenster", "Ordner", "Optionen", "Render-Rechner", "Info", "Details"})
-        QTest::newRow(w) << QString::fromUtf8(w);
+    for (const QString &w : MainFixture::windowNames())
+        QTest::newRow(qPrintable(w)) << w;
 }
 
 // A screen reader names every control the keyboard reaches, in every window and dialog, by what
@@ -453,23 +453,7 @@ void TestWindowUse::everyWindowNamesEveryControl()
     MainWindow &w = f.start();
     w.show();
     f.ui.allSwitchesAction->trigger(); // every button shown
-    QWidget *shown = &w;
-    if (window == QLatin1String("Ordner")) {
-        w.showFolderDialog();
-        shown = w.folderDialog;
-    } else if (window == QLatin1String("Optionen")) {
-        w.showRenderOptions();
-        shown = w.renderOptionsDialog;
-    } else if (window == QLatin1String("Render-Rechner")) {
-        w.showMachines();
-        shown = w.machinesDialog;
-    } else if (window == QLatin1String("Info")) {
-        w.showAbout();
-        shown = w.infoDialog;
-    } else if (window == QLatin1String("Details")) {
-        w.toggleDetailsWindow();
-        shown = w.detailsWindow;
-    }
+    QWidget *shown = f.openWindow(window);
     QVERIFY(shown);
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QStringList faults;

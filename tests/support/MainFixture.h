@@ -6,6 +6,7 @@
 #include "details/DetailsWindow.h"
 #include "folders/FolderDialog.h"
 #include "info/InfoDialog.h"
+#include "machines/MachinesDialog.h"
 #include "options/RenderOptionsDialog.h"
 #include "files/RunningPrograms.h"
 #include "mainwindow/MainWindow.h"
@@ -68,6 +69,38 @@ public:
     }
 
     QDateTime now() const { return clock.now(); }
+
+    // The windows a user opens from the main window, by their German name; the main window
+    // itself for "Hauptfenster". Opened as the menu opens them.
+    static QStringList windowNames()
+    {
+        return {QStringLiteral("Hauptfenster"), QStringLiteral("Ordner"), QStringLiteral("Optionen"),
+                QStringLiteral("Render-Rechner"), QStringLiteral("Info"), QStringLiteral("Details")};
+    }
+    QWidget *openWindow(const QString &name)
+    {
+        if (name == QLatin1String("Ordner")) {
+            w->showFolderDialog();
+            return w->folderDialog;
+        }
+        if (name == QLatin1String("Optionen")) {
+            w->showRenderOptions();
+            return w->renderOptionsDialog;
+        }
+        if (name == QLatin1String("Render-Rechner")) {
+            w->showMachines();
+            return w->machinesDialog;
+        }
+        if (name == QLatin1String("Info")) {
+            w->showAbout();
+            return w->infoDialog;
+        }
+        if (name == QLatin1String("Details")) {
+            w->toggleDetailsWindow();
+            return w->detailsWindow;
+        }
+        return w.get();
+    }
 
     // Presses "Batch-Aufträge speichern" and waits until its run has ended and the window shows
     // what became of it: the run works on another thread.
