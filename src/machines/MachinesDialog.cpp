@@ -1,6 +1,7 @@
 #include "MachinesDialog.h"
 
 #include "widgets/Contrast.h"
+#include "widgets/LabelledComboBox.h"
 
 #include "batch/Delivery.h"
 #include "core/Workspace.h"
@@ -61,7 +62,8 @@ MachinesDialog::MachinesDialog(Workspace &workspace, QWidget *parent)
     layout->addLayout(rowButtons);
     auto *choiceRow = new QHBoxLayout;
     auto *choiceLabel = new QLabel(QStringLiteral("Batch-Aufträge &speichern für:"), this);
-    m_choice = new QComboBox(this);
+    m_choice = new LabelledComboBox(this);
+    m_choice->setAccessibleName(QStringLiteral("Batch-Aufträge speichern für"));
     m_choice->setObjectName(QStringLiteral("cboZiel"));
     choiceLabel->setBuddy(m_choice);
     choiceRow->addWidget(choiceLabel);

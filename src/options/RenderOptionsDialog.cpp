@@ -1,5 +1,7 @@
 #include "RenderOptionsDialog.h"
 
+#include "widgets/LabelledComboBox.h"
+
 #include "rules/OptionTables.h"
 #include "core/AppInfo.h"
 #include "core/RenderOptions.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+
+#include <tuple>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,7 +29,7 @@ namespace
 
 QComboBox *combo(QWidget *parent, int l, int t)
 {
-    auto *c = new QComboBox(parent);
+    auto *c = new LabelledComboBox(parent);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     // What the user types is the value, exactly: no completion from the entries.
@@ -189,20 +193,23 @@ void RenderOptionsDialog::rebuildLists()
     resolutionLabel->setText(s.resolutionKey);
     bitDepthLabel->setText(s.bitDepthKey);
     compressionLabel->setText(s.compressionKey);
-    // A screen reader names each box by its label, which changes with the file type, not by
-    // the value it holds.
-    const std::pair<QComboBox *, QLabel *> named[] = {{fileTypeBox, fileTypeLabel},
-                                                       {aspectRatioBox, aspectRatioLabel},
-                                                       {resolutionBox, resolutionLabel},
-                                                       {bitDepthBox, bitDepthLabel},
-                                                       {compressionBox, compressionLabel}};
-    for (const auto &[box, label] : named) {
-        box->setAccessibleName(label->text());
-        // Where the system names a list box by its value (AT-SPI), the label it is labelled by
-        // names it; its text field, which has the focus, carries the name itself.
+    // A screen reader names each box in German by what it sets, not by the value it holds nor
+    // by the set file's key its label shows (which changes with the file type); the label is
+    // the box's buddy (the labelled-by relation), and the box's text field, which has the focus,
+    // carries the name too.
+    const std::tuple<QComboBox *, QLabel *, const char *> named[] = {
+        {fileTypeBox, fileTypeLabel, "Dateiformat"},
+        {aspectRatioBox, aspectRatioLabel, "Seitenverhältnis oder Papiergröße"},
+        {resolutionBox, resolutionLabel, "Bildauflösung"},
+        {bitDepthBox, bitDepthLabel, "Farbtiefe"},
+        {compressionBox, compressionLabel, "Komprimierung oder Vorschau"}};
+    for (const auto &[box, label, name] : named) {
+        const QString german = QString::fromUtf8(name) + QStringLiteral(" (") + label->text().trimmed() +
+                               QLatin1Char(')');
+        box->setAccessibleName(german);
         label->setBuddy(box);
         if (box->lineEdit())
-            box->lineEdit()->setAccessibleName(label->text());
+            box->lineEdit()->setAccessibleName(german);
     }
     QComboBox *boxes[4] = {aspectRatioBox, resolutionBox, bitDepthBox, compressionBox};
     for (int i = 0; i < 4; ++i) {

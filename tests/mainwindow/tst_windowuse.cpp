@@ -462,13 +462,7 @@ void TestWindowUse::everyWindowNamesEveryControl()
             qobject_cast<QScrollBar *>(widget))
             continue;
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
-        QString name = a ? a->text(QAccessible::Name).remove(QLatin1Char('&')).trimmed() : QString();
-        // A list box is read with the label it is labelled by, where the system names it by
-        // its value (AT-SPI does).
-        if (auto *box = qobject_cast<QComboBox *>(widget); box && a)
-            for (const auto &[label, relation] : a->relations(QAccessible::Label))
-                if (label && !label->text(QAccessible::Name).isEmpty())
-                    name = label->text(QAccessible::Name).remove(QLatin1Char('&')).trimmed();
+        const QString name = a ? a->text(QAccessible::Name).remove(QLatin1Char('&')).trimmed() : QString();
         const QString what = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
                                                             : widget->objectName();
         if (name.isEmpty()) {

@@ -1,0 +1,8 @@
+#include "LabelledComboBox.h"
+
+#include "LabelledComboAccessible.h"
+
+LabelledComboBox::LabelledComboBox(QWidget *parent) : QComboBox(parent)
+{
+    LabelledComboAccessible::install();
+}
