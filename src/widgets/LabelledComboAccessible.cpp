@@ -1,29 +1,16 @@
 #include "LabelledComboAccessible.h"
 
+#include "AccessibleFactory.h"
+#include "LabelledComboBox.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
-
-namespace
-{
-
-QAccessibleInterface *create(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("LabelledComboBox") && object && object->isWidgetType())
-        return new LabelledComboAccessible(static_cast<QComboBox *>(object));
-    return nullptr;
-}
-
-} // namespace
 
 LabelledComboAccessible::LabelledComboAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
 void LabelledComboAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(create);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessible<LabelledComboAccessible, LabelledComboBox>();
 }
 
 QComboBox *LabelledComboAccessible::box() const

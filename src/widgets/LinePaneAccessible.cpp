@@ -1,30 +1,15 @@
 #include "LinePaneAccessible.h"
 
+#include "AccessibleFactory.h"
 #include "LinePane.h"
 
 #include <algorithm>
-
-namespace
-{
-
-QAccessibleInterface *create(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("LinePane") && object && object->isWidgetType())
-        return new LinePaneAccessible(static_cast<LinePane *>(object));
-    return nullptr;
-}
-
-} // namespace
 
 LinePaneAccessible::LinePaneAccessible(LinePane *pane) : QAccessibleWidget(pane, QAccessible::EditableText) {}
 
 void LinePaneAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(create);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessible<LinePaneAccessible, LinePane>();
 }
 
 LinePane *LinePaneAccessible::pane() const
