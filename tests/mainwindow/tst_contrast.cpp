@@ -30,26 +30,18 @@ private slots:
 namespace
 {
 
-// A dark theme as qt6ct's "darker" scheme gives it.
+// A dark theme: qt6ct's "darker" scheme (its colors/darker.conf, active colours), one colour per
+// palette role in the order of QPalette::ColorRole.
 QPalette darkPalette()
 {
+    static const char *const darker =
+        "#ffffffff, #ff424245, #ff979797, #ff5e5c5b, #ff302f2e, #ff4a4947, #ffffffff, #ffffffff, #ffffffff, "
+        "#ff3d3d3d, #ff222020, #ffe7e4e0, #ff12608a, #fff9f9f9, #ff0986d3, #ffa70b06, #ff5c5b5a, #ffffffff, "
+        "#ff3f3f36, #ffffffff, #80ffffff";
     QPalette p;
-    p.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
-    p.setColor(QPalette::WindowText, Qt::white);
-    p.setColor(QPalette::Base, QColor(0x28, 0x28, 0x28));
-    p.setColor(QPalette::AlternateBase, QColor(0x3c, 0x3c, 0x3c));
-    p.setColor(QPalette::Text, Qt::white);
-    p.setColor(QPalette::Button, QColor(0x32, 0x32, 0x32));
-    p.setColor(QPalette::ButtonText, Qt::white);
-    p.setColor(QPalette::Light, QColor(0xb4, 0xb4, 0xb4));
-    p.setColor(QPalette::Midlight, QColor(0x5a, 0x5a, 0x5a));
-    p.setColor(QPalette::Mid, QColor(0x23, 0x23, 0x23));
-    p.setColor(QPalette::Dark, QColor(0x1e, 0x1e, 0x1e));
-    p.setColor(QPalette::Highlight, QColor(0x12, 0x1d, 0x6e));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::ToolTipBase, QColor(0x32, 0x32, 0x32));
-    p.setColor(QPalette::ToolTipText, Qt::white);
+    const QStringList colours = QString::fromLatin1(darker).split(QStringLiteral(", "));
+    for (int role = 0; role < colours.size(); ++role)
+        p.setColor(QPalette::ColorRole(role), QColor::fromString(colours[role]));
     return p;
 }
 
