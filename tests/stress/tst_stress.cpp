@@ -134,7 +134,10 @@ void TestStress::writersTogetherLoseAndDoubleNothing()
             end.insertText(QStringLiteral("c:\\topas\\batch\\pane%1.SET\n").arg(round));
             s.f.prompter.choices.push_back(0);
             s.f.ui.saveSetButton->click();
-            paneSaved = w.status() == QStringLiteral("c:\\topas\\batch\\batch.que");
+            // Saved when the queue holds the pane's line: the message line shows the bare path also
+            // after a "speichern" that wrote nothing (its tooltip says why).
+            paneSaved = w.status() == QStringLiteral("c:\\topas\\batch\\batch.que") &&
+                        s.queueLines().contains(QStringLiteral("c:\\topas\\batch\\pane%1.SET").arg(round));
             s.f.prompter.choices.clear();
             QThread::msleep(attempt * 5);
         }
