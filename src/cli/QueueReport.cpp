@@ -102,7 +102,7 @@ bool reportQueue(const QString &batchFolder, FolderReads &reads, QTextStream &ou
             *it = true;
         // The batch folder's listing answers for its set files; only paths elsewhere are asked.
         else if ((key.startsWith(batchKey) && key.endsWith(QLatin1String(".set")) &&
-                  !key.mid(batchKey.size()).contains(QLatin1Char('\\'))) ||
+                  !QStringView(key).mid(batchKey.size()).contains(QLatin1Char('\\'))) ||
                  !Fs::fileExists(path, &reads))
             missing.add(entry);
     };

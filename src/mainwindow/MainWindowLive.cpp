@@ -85,7 +85,7 @@ bool MainWindow::showQueueLabel(FolderReads *reads)
     QString text = present ? QStringLiteral("Batch.que vorhanden") : QStringLiteral("Batch.que fehlt");
     const qsizetype entries = present ? queueEntries(path, reads) : -1;
     if (entries >= 0)
-        text += entries == 1 ? QStringLiteral(" – 1 Auftrag") : QStringLiteral(" – %1 Aufträge").arg(entries);
+        text += QStringLiteral(" – ") + Counted::of(entries, "Auftrag", "Aufträge");
     // Jobs waiting beside the queue are the queue's too, only later.
     const qint64 waiting = Fs::inboxState(path.chopped(9)).lines;
     if (waiting > 0)
