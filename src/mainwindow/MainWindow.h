@@ -4,6 +4,7 @@
 #include "core/Workspace.h"
 #include "batch/Delivery.h"
 #include "files/Background.h"
+#include "files/ChangeStamp.h"
 #include "widgets/InputGate.h"
 #include "widgets/WaitCursor.h"
 #include "seams/Launcher.h"
@@ -277,6 +278,14 @@ private:
     QFileSystemWatcher *m_queueWatcher = nullptr; // the queue file
     NameWatch *m_folderWatch = nullptr;           // the batch folder, for the queue's name
     QTimer *m_queueSettle = nullptr;
+    // The slow look where no events come (a share): what the batch folder, the queue and the
+    // inbox looked like from outside at the last full look, and whether jobs waited in the inbox
+    // then (they wait for Topas to end, which no file tells).
+    ChangeStamp m_lookedAt;
+    bool m_inboxWaited = false;
+    QString m_queueHost;
+    void pollQueue();
+    ChangeStamp batchFolderStamp() const;
     // Watches the batch folder, taking the queue as it is now as seen (also after the program's
     // own changes to it).
     void watchBatchFolder(FolderReads *reads = nullptr);

@@ -112,7 +112,7 @@ void MainWindow::watchBatchFolder(FolderReads *reads)
         // Where the file system sends no events (a network share), a slow look of its own.
         auto *poll = new QTimer(this);
         poll->setInterval(2000);
-        connect(poll, &QTimer::timeout, this, &MainWindow::followQueue);
+        connect(poll, &QTimer::timeout, this, &MainWindow::pollQueue);
         poll->start();
     }
     const QString folder = DriveMap::toHost(state.batchFolder, nullptr, reads);
@@ -172,6 +172,30 @@ void MainWindow::takeWaitingJobs()
     m_takeSaid = t.status == Fs::AppendStatus::Saved ? QString() : said;
 }
 
+ChangeStamp MainWindow::batchFolderStamp() const
+{
+    // The folder's own times move with every name that comes, goes or is renamed in it (the
+    // queue in any spelling, set files, the inbox folder); the queue's with a write in place;
+    // the inbox's with every run file.
+    const QString folder = DriveMap::toHost(state.batchFolder);
+    if (folder.isEmpty())
+        return ChangeStamp(QStringList());
+    // The queue as the last look found it spelt (finding it anew could list the whole folder).
+    const bool known = !m_queueHost.isEmpty() && QFileInfo(m_queueHost).path() == folder;
+    return ChangeStamp({folder, known ? m_queueHost : folder + QStringLiteral("/batch.que"),
+                        folder + QStringLiteral("/eingang")});
+}
+
+void MainWindow::pollQueue()
+{
+    // Most slow looks find nothing new: asked from outside first, the folder is listed and the
+    // queue read only when something moved. Jobs in the inbox wait for Topas to end, which no
+    // file tells: looked after at every round while they wait.
+    if (!saving() && !m_inboxWaited && batchFolderStamp().unchangedSince(m_lookedAt))
+        return;
+    followQueue();
+}
+
 void MainWindow::followQueue()
 {
     // Nothing is refreshed while a run works; it looks again once the run is over.
@@ -179,18 +203,23 @@ void MainWindow::followQueue()
         m_queueSettle->start();
         return;
     }
+    // Taken before the look, so that a change during it moves the next stamp.
+    m_lookedAt = batchFolderStamp();
     takeWaitingJobs();
     const QString path = queuePath();
     // One look at the batch folder answers this round's questions about the queue, whatever
     // its spelling; the next round looks anew.
     FolderReads reads;
-    const QString stamp =
-        queueStamp(path, &reads) + QLatin1Char('|') + QString::number(Fs::inboxState(state.batchFolder).lines);
+    const qint64 waiting = Fs::inboxState(state.batchFolder).lines;
+    m_inboxWaited = waiting != 0;
+    const QString stamp = queueStamp(path, &reads) + QLatin1Char('|') + QString::number(waiting);
+    // The same look of the folder finds the queue's spelling, for the next round's stamp.
+    const QString host = DriveMap::toHost(path, nullptr, &reads);
+    m_queueHost = host;
     if (stamp == m_queueStamp)
         return;
     m_queueStamp = stamp;
     // A file replaced by a rename is no longer the one watched.
-    const QString host = DriveMap::toHost(path, nullptr, &reads);
     if (!host.isEmpty() && QFileInfo(host).isFile() && !m_queueWatcher->files().contains(host))
         m_queueWatcher->addPath(host);
     const qsizetype before = m_queueEntries;

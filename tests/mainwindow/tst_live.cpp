@@ -1,6 +1,10 @@
 #include "MainFixture.h"
 
+#include "files/ChangeStamp.h"
+#include "files/NameWatch.h"
+
 #include <QDropEvent>
+#include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
@@ -61,6 +65,7 @@ class TestLive : public QObject
     Q_OBJECT
 private slots:
     void queueFollowsOutsideChanges();
+    void followsAFolderThatSendsNoEvents();
     void setPaneFollowsUnlessEdited();
     void noRefreshWhileARunWorks();
     void everyChangeOfTheSetPaneEnablesSaving_data();
@@ -99,6 +104,32 @@ void TestLive::queueFollowsOutsideChanges()
                               1000);
     QCOMPARE(f.ui.setCountLabel->text(), QStringLiteral("1"));
     QVERIFY(f.ui.setPane->text().startsWith(QStringLiteral("Es stehen (noch) Batch-Aufträge")));
+}
+
+void TestLive::followsAFolderThatSendsNoEvents()
+{
+    MainFixture f;
+    f.p.write(QStringLiteral("c/topas/batch/batch.que"), "c:\\a.SET\r\nc:\\b.SET\r\n");
+    MainWindow &w = f.start();
+    w.show();
+    // A network share: the file system tells nothing, only the slow look finds changes.
+    for (NameWatch *watch : w.findChildren<NameWatch *>())
+        watch->watch(QString(), QString());
+    for (QFileSystemWatcher *watcher : w.findChildren<QFileSystemWatcher *>())
+        if (!watcher->files().isEmpty())
+            watcher->removePaths(watcher->files());
+    rewriteFromOutside(f.p, "c:\\b.SET\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 1 Auftrag"),
+                              5000);
+    // Once the folder's times have settled, the look asks them first; a change still shows.
+    QTest::qWait(int(ChangeStamp::clockTickMs) + 500);
+    rewriteFromOutside(f.p, "c:\\b.SET\r\nc:\\c.SET\r\nc:\\d.SET\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 3 Aufträge"),
+                              5000);
+    f.p.write(QStringLiteral("c/topas/batch/eingang/0000000000000001_20261213T120000Z_h_1.auf"), "c:\\e.SET\r\n");
+    // A run put into the inbox is taken into the queue (Topas does not work here).
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui.queueStatusLabel->text(), QStringLiteral("Batch.que vorhanden – 4 Aufträge"),
+                              5000);
 }
 
 void TestLive::setPaneFollowsUnlessEdited()
