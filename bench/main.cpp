@@ -27,6 +27,7 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QProcess>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,23 +201,31 @@ class PaintCount : public QObject
 public:
     explicit PaintCount(QObject *parent = nullptr) : QObject(parent) {}
     int paints = 0;
+    int awaited = 0;
+    QEventLoop *waiting = nullptr;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++paints;
+        if (event->type() == QEvent::Paint && ++paints >= awaited && waiting)
+            QTimer::singleShot(0, waiting, &QEventLoop::quit);
         return false;
     }
 };
 
 // Until `widget` has been painted at least `paints` times since `count` was installed, then idle.
-void untilPainted(const PaintCount &count, int paints)
+// Waits in the event loop, as the window does for its user: a loop that polls would take a core
+// from the work it waits for.
+void untilPainted(PaintCount &count, int paints)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (count.paints < paints && waited.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (count.paints < paints) {
+        QEventLoop loop;
+        count.awaited = paints;
+        count.waiting = &loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        count.waiting = nullptr;
+    }
     untilIdle();
 }
 
@@ -248,6 +258,7 @@ int windowProcess(int argc, char **argv, const QString &prefix)
     qputenv("WINEPREFIX", QFile::encodeName(prefix));
     AppInfo::setProgramFolder(QStringLiteral("c:\\prog"));
 
+    const std::string modelsFolder = QFile::encodeName(prefix).toStdString() + "/drive_c/topas/models";
     MainWindow w;
     // The controls, by the names a user's script would use.
     auto *todayBox = w.findChild<QCheckBox *>(QStringLiteral("Check3"));
@@ -292,6 +303,47 @@ int windowProcess(int argc, char **argv, const QString &prefix)
                 QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
                 untilPainted(painted, before + 1);
             });
+        } else if (command == "anchor") {
+            // The fair anchor for the details list: a minimal Qt program's window, a QTreeView
+            // over a model filled from the same read and stat of the models folder, timed the
+            // same way (to its list painted, then a click on the size header to painted).
+            const std::string models = modelsFolder;
+            std::unique_ptr<QTreeView> view;
+            PaintCount painted;
+            t = ms([&] {
+                auto *model = new QStandardItemModel(0, 3);
+                model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Größe"),
+                                                  QStringLiteral("geändert")});
+                if (DIR *d = ::opendir(models.c_str())) {
+                    while (dirent *e = ::readdir(d)) {
+                        struct stat st;
+                        if (e->d_name[0] == '.' || ::fstatat(::dirfd(d), e->d_name, &st, 0) != 0)
+                            continue;
+                        auto *size = new QStandardItem;
+                        size->setData(qlonglong(st.st_size), Qt::DisplayRole);
+                        auto *changed = new QStandardItem;
+                        changed->setData(QDateTime::fromSecsSinceEpoch(st.st_mtime), Qt::DisplayRole);
+                        model->appendRow({new QStandardItem(QString::fromLocal8Bit(e->d_name)), size, changed});
+                    }
+                    ::closedir(d);
+                }
+                view = std::make_unique<QTreeView>();
+                view->setRootIsDecorated(false);
+                view->setModel(model);
+                model->setParent(view.get());
+                view->setSortingEnabled(true);
+                view->resize(w.size());
+                view->show();
+                view->viewport()->installEventFilter(&painted);
+                untilPainted(painted, 1);
+            });
+            QHeaderView *header = view->header();
+            const int x = header->sectionViewportPosition(1) + 5;
+            const int before = painted.paints;
+            extra = ms([&] {
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+                untilPainted(painted, before + 1);
+            });
         } else if (command == "save") {
             if (w.detailsWindow)
                 w.detailsWindow->close();
@@ -307,12 +359,14 @@ int windowProcess(int argc, char **argv, const QString &prefix)
             QObject::connect(saveJobsButton, &QPushButton::released, &w,
                              [&] { released = double(clock.nsecsElapsed()) / 1e6; });
             // The run works on another thread: it has ended when the window shows its result.
-            bool ended = false;
-            QObject::connect(&w, &MainWindow::saveEnded, &w, [&] { ended = true; });
+            // Waited for in the event loop, not by polling it, which would take a core from the
+            // run's writers.
+            QEventLoop loop;
+            QObject::connect(&w, &MainWindow::saveEnded, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
             clock.start();
             QTest::keyClick(w.windowHandle(), Qt::Key_S, Qt::AltModifier);
-            while (!ended && clock.elapsed() < 600000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            loop.exec();
             untilIdle();
             t = double(clock.nsecsElapsed()) / 1e6;
             extra = released;
@@ -418,7 +472,7 @@ private:
 struct Figures {
     double startUp = 0, startUpRaw = 0;
     double heute = 0, heuteRaw = 0;
-    double details = 0, detailsRaw = 0;
+    double details = 0, detailsRaw = 0, anchor = 0;
     double save = 0, saveAnimation = 0, saveRawWrites = 0, saveRawJob = 0;
     double cli = 0, cliRaw = 0;
     double memory = 0;
@@ -442,14 +496,17 @@ Figures measure(int n)
         r.startUpRaw = median(raw);
     }
     Window w(f);
-    std::vector<double> heute, details, raw;
+    std::vector<double> heute, details, anchor, raw;
     for (int i = 0; i < reps; ++i) {
         raw.push_back(ms([&] { rawReadAndStat(models); }));
         heute.push_back(w.run("heute").first);
         raw.push_back(ms([&] { rawReadAndStat(models); }));
         const auto d = w.run("details");
         details.push_back(d.first + d.second);
+        const auto a = w.run("anchor");
+        anchor.push_back(a.first + a.second);
     }
+    r.anchor = median(anchor);
     r.heute = median(heute);
     r.details = median(details);
     r.heuteRaw = r.detailsRaw = median(raw);
@@ -550,6 +607,8 @@ int main(int argc, char **argv)
         row("start-up, exec to window shown / read+stat", f.startUp, f.startUpRaw, empty.startUp, 2.5, "<= 2.5 x + baseline");
         row("Heute, click to idle / read+stat", f.heute, f.heuteRaw, 0, 2.0, "<= 2 x");
         row("details fill + sort, clicks to painted / r+s", f.details, f.detailsRaw, 0, 2.0, "<= 2 x");
+        row("details fill + sort / minimal QTreeView window", f.details, f.anchor, 0, n <= 10000 ? 1.3 : 0,
+            n <= 10000 ? "<= 1.3 x" : "");
         row("save run, key to queue (no animation) / writes", f.save - f.saveAnimation, f.saveRawWrites, 0,
             n <= 10000 ? 1.5 : 0, n <= 10000 ? "<= 1.5 x" : "");
         row("save run, key to queue (no animation) / job", f.save - f.saveAnimation, f.saveRawJob, 0,
