@@ -284,10 +284,10 @@ QStringList listInto(const QString &host, const QString &patterns, bool includeH
         const int c = a.key.compare(b.key);
         return c != 0 ? c < 0 : a.name < b.name;
     });
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (const Item &item : items)
-        sorted.append(names[item.index]);
+    // A folder of a million names holds each of them several times over here: what the sort
+    // needed goes before the names are put in order, and the host's bytes as soon as their
+    // sorted copy is made.
+    keys = QStringList();
     if (hostNames) {
         *hostNames = HostNames();
         if (qsizetype(rawEnds.size()) == names.size()) {
@@ -298,7 +298,26 @@ QStringList listInto(const QString &host, const QString &patterns, bool includeH
             }
         }
     }
-    return sorted;
+    raws = QByteArray();
+    std::vector<qsizetype>().swap(rawEnds);
+    // Put in order in place, cycle by cycle: a sorted copy would hold a second list.
+    for (qsizetype start = 0; start < qsizetype(items.size()); ++start) {
+        if (items[size_t(start)].index < 0)
+            continue;
+        QString carried = std::move(names[start]);
+        qsizetype at = start;
+        for (;;) {
+            const qsizetype from = items[size_t(at)].index;
+            items[size_t(at)].index = -1;
+            if (from == start) {
+                names[at] = std::move(carried);
+                break;
+            }
+            names[at] = std::move(names[from]);
+            at = from;
+        }
+    }
+    return names;
 }
 
 } // namespace
