@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -478,7 +479,15 @@ struct Figures {
     double memory = 0;
 };
 
-Figures measure(int n)
+// The build whose window and command line are timed: this one, or another build's benchmark
+// (an older commit's, built the same way) and its program beside it.
+struct Build {
+    QString bench = QCoreApplication::applicationFilePath();
+    QString program = QStringLiteral(ZERBALO_EXE);
+    bool hasAnchor = true; // older benchmarks know no minimal window
+};
+
+Figures measure(int n, const Build &b = {})
 {
     Fixture f;
     build(f, n);
@@ -489,13 +498,13 @@ Figures measure(int n)
         std::vector<double> app, raw;
         for (int i = 0; i < 3; ++i) {
             raw.push_back(ms([&] { rawReadAndStat(models); }));
-            Window w(f);
+            Window w(f, b.bench);
             app.push_back(w.startUp);
         }
         r.startUp = median(app);
         r.startUpRaw = median(raw);
     }
-    Window w(f);
+    Window w(f, b.bench);
     std::vector<double> heute, details, anchor, raw;
     for (int i = 0; i < reps; ++i) {
         raw.push_back(ms([&] { rawReadAndStat(models); }));
@@ -503,8 +512,10 @@ Figures measure(int n)
         raw.push_back(ms([&] { rawReadAndStat(models); }));
         const auto d = w.run("details");
         details.push_back(d.first + d.second);
-        const auto a = w.run("anchor");
-        anchor.push_back(a.first + a.second);
+        if (b.hasAnchor) {
+            const auto a = w.run("anchor");
+            anchor.push_back(a.first + a.second);
+        }
     }
     r.anchor = median(anchor);
     r.heute = median(heute);
@@ -531,7 +542,7 @@ Figures measure(int n)
     cli.setProcessEnvironment(env);
     cli.setStandardOutputFile(QProcess::nullDevice());
     const QString exe = f.dir.path() + QStringLiteral("/drive_c/prog/zerbalo");
-    QFile::copy(QStringLiteral(ZERBALO_EXE), exe);
+    QFile::copy(b.program, exe);
     std::vector<double> cliTimes, cliRaw;
     for (int i = 0; i < cliRuns; ++i) {
         cliRaw.push_back(rawWrites(f.topas + "/" + rawCliFolder(i), n, 1));
@@ -579,6 +590,69 @@ int compareStartUp(const QString &other, int n)
     return 0;
 }
 
+double loadAverage()
+{
+    double load = 0;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+// This build and another one in interleaved pairs on fresh fixtures of one size, the one going
+// first changing every pair: the machine's drift (caches, the disk's write-back, other load)
+// falls on both alike. Per row the medians of both and the median of the per-pair ratios.
+int compareBuilds(const QString &otherBench, const QStringList &sizes)
+{
+    Build other;
+    other.bench = otherBench;
+    other.program = QFileInfo(otherBench).absolutePath() + QStringLiteral("/../src/zerbalo");
+    other.hasAnchor = false;
+    for (const QString &size : sizes) {
+        const int n = size.toInt();
+        // A pair at 100 000 takes minutes (and the fixture gigabytes): fewer of them there.
+        const int pairs = n > 10000 ? 3 : 5;
+        std::vector<Figures> mine, theirs;
+        std::vector<double> loads;
+        for (int i = 0; i < pairs; ++i) {
+            loads.push_back(loadAverage());
+            if (i % 2)
+                theirs.push_back(measure(n, other));
+            mine.push_back(measure(n));
+            if (i % 2 == 0)
+                theirs.push_back(measure(n, other));
+        }
+        loads.push_back(loadAverage());
+        std::printf("\nN = %d, %d interleaved pairs, load average %.2f to %.2f\n", n, pairs,
+                    *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()));
+        std::printf("%-46s %10s %10s %12s\n", "operation (median ms)", "this", "other", "this/other");
+        const auto line = [&](const char *name, double Figures::*field, double Figures::*minus = nullptr) {
+            std::vector<double> a, b, ratio;
+            for (int i = 0; i < pairs; ++i) {
+                const double x = mine[size_t(i)].*field - (minus ? mine[size_t(i)].*minus : 0);
+                const double y = theirs[size_t(i)].*field - (minus ? theirs[size_t(i)].*minus : 0);
+                a.push_back(x);
+                b.push_back(y);
+                if (y > 0)
+                    ratio.push_back(x / y);
+            }
+            std::printf("%-46s %10.1f %10.1f %12.2f\n", name, median(a), median(b), median(ratio));
+        };
+        line("start-up, exec to window shown", &Figures::startUp);
+        line("Heute, click to idle", &Figures::heute);
+        line("details fill + sort, clicks to painted", &Figures::details);
+        line("save run, key to queue (no animation)", &Figures::save, &Figures::saveAnimation);
+        line("  raw writes + sync beside it", &Figures::saveRawWrites);
+        line("zerbalo speichern --alle", &Figures::cli);
+        line("  raw writes + sync beside it", &Figures::cliRaw);
+        line("peak memory after the save run (MB)", &Figures::memory);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -590,8 +664,10 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     QStringList sizes = app.arguments().mid(1);
-    if (sizes.size() == 3 && sizes[0] == QStringLiteral("--against"))
+    if (sizes.size() == 3 && sizes[0] == QStringLiteral("--against-start"))
         return compareStartUp(sizes[1], sizes[2].toInt());
+    if (sizes.size() >= 3 && sizes[0] == QStringLiteral("--against"))
+        return compareBuilds(sizes[1], sizes.mid(2));
     if (sizes.isEmpty())
         sizes = {QStringLiteral("10000"), QStringLiteral("100000")};
     const Figures empty = measure(0);
