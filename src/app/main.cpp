@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "mainwindow/MainWindow.h"
+#include "widgets/CaretRest.h"
 #include "widgets/NoDisplay.h"
 #include "core/Heap.h"
 #include "seams/Launcher.h"
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
     Prompter::setDefault(&prompter);
     ProcessLauncher launcher;
     Launcher::setInstance(&launcher);
+    // The caret rests when nobody types, as on the desktop.
+    CaretRest caret;
     MainWindow w;
     w.show();
     return app.exec();

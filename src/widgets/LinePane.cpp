@@ -39,6 +39,11 @@ LinePane::LinePane(QWidget *parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
     m_lineStarts.push_back(0);
+    // The caret blinks as the desktop's text boxes do, also when that changes while it shows.
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, [this] {
+        restartBlink();
+        viewport()->update(cursorRect());
+    });
 }
 
 LinePane::~LinePane() = default;

@@ -1,5 +1,6 @@
 #include "TestPrefix.h"
 
+#include "widgets/CaretRest.h"
 #include "widgets/FileListBox.h"
 #include "widgets/LinePane.h"
 #include "widgets/WidgetPrompter.h"
@@ -8,6 +9,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QStyleHints>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QRegularExpression>
@@ -20,6 +23,8 @@ class TestWidgets : public QObject
 {
     Q_OBJECT
 private slots:
+    void caretRestsWhenNobodyTypes_data();
+    void caretRestsWhenNobodyTypes();
     void listBoxPathAndPattern();
     void listBoxRefusesMissingFolder();
     void listBoxSelectionInOneStep();
@@ -39,6 +44,73 @@ private slots:
     void longPathsBreakAfterAFolder();
     void messageBoxShowsItsWholeTitle();
 };
+
+namespace
+{
+// Counts what the caret costs: the paints of a text box.
+class Paints : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+} // namespace
+
+void TestWidgets::caretRestsWhenNobodyTypes_data()
+{
+    QTest::addColumn<bool>("pane"); // the program's own line pane, else a plain line edit
+    QTest::newRow("line edit") << false;
+    QTest::newRow("line pane") << true;
+}
+
+void TestWidgets::caretRestsWhenNobodyTypes()
+{
+    QFETCH(bool, pane);
+    QStyleHints *hints = QGuiApplication::styleHints();
+    hints->setCursorFlashTime(400);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QWidget *box = pane ? static_cast<QWidget *>(new LinePane) : new QLineEdit(QStringLiteral("c:\\topas\\"));
+    layout->addWidget(box);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    Paints paints;
+    QWidget *painted = pane ? static_cast<LinePane *>(box)->viewport() : box;
+    painted->installEventFilter(&paints);
+    {
+        CaretRest rest(300);
+        // Blinking while the user is at work ...
+        QTest::qWait(200);
+        QVERIFY(!rest.resting());
+        paints.count = 0;
+        QTest::qWait(500);
+        QVERIFY(rest.resting());
+        QCOMPARE(hints->cursorFlashTime(), 0);
+        // ... still once it rests: nothing is painted any more.
+        paints.count = 0;
+        QTest::qWait(800);
+        QCOMPARE(paints.count, 0);
+        // A key wakes it: the desktop's blinking is back.
+        QTest::keyClick(box, Qt::Key_End);
+        QVERIFY(!rest.resting());
+        QCOMPARE(hints->cursorFlashTime(), 400);
+        paints.count = 0;
+        QTest::qWait(250);
+        QVERIFY(paints.count >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(rest.resting(), 2000);
+    }
+    // Gone while resting, it leaves the desktop's value behind.
+    QCOMPARE(hints->cursorFlashTime(), 400);
+}
 
 void TestWidgets::listBoxPathAndPattern()
 {
