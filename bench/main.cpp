@@ -668,8 +668,16 @@ int compareBuilds(const QString &otherBench, const QStringList &sizes)
         line("start-up, exec to window shown", &Figures::startUp);
         line("Heute, click to idle", &Figures::heute);
         line("details fill + sort, clicks to painted", &Figures::details);
+        line("  read+stat beside it", &Figures::detailsRaw);
+        std::printf("%-46s %10.1f\n", "  minimal QTreeView window (this run only)", [&] {
+            std::vector<double> a;
+            for (const Figures &f : mine)
+                a.push_back(f.anchor);
+            return median(a);
+        }());
         line("save run, key to queue (no animation)", &Figures::save, &Figures::saveAnimation);
         line("  raw writes + sync beside it", &Figures::saveRawWrites);
+        line("  raw whole job beside it", &Figures::saveRawJob);
         line("zerbalo speichern --alle", &Figures::cli);
         line("  raw writes + sync beside it", &Figures::cliRaw);
         line("peak memory after the save run (MB)", &Figures::memory);
