@@ -237,30 +237,9 @@ void clickCenter(QWidget *w)
 
 long peakMb()
 {
-    // The kernel's high-water mark, which forgetPeak can reset.
-    if (FILE *f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        long kb = -1;
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
-                break;
-        std::fclose(f);
-        if (kb >= 0)
-            return kb / 1024;
-    }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
-}
-
-// The anchor's list is no part of the program: its memory is forgotten once it is gone.
-void forgetPeak()
-{
-    Heap::returnFreePages();
-    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
 }
 
 int windowProcess(int argc, char **argv, const QString &prefix)
@@ -366,9 +345,6 @@ int windowProcess(int argc, char **argv, const QString &prefix)
                 QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
                 untilPainted(painted, before + 1);
             });
-            view.reset();
-            untilIdle();
-            forgetPeak();
         } else if (command == "save") {
             if (w.detailsWindow)
                 w.detailsWindow->close();
@@ -530,12 +506,15 @@ Figures measure(int n, const Build &b = {})
     }
     Window w(f, b.bench);
     std::vector<double> heute, details, anchor, raw;
-    for (int i = 0; i < reps; ++i) {
-        // The anchor first: its memory is forgotten before the program's own figures follow.
-        if (b.hasAnchor) {
-            const auto a = w.run("anchor");
+    if (b.hasAnchor) {
+        // In a window process of its own: the minimal list's memory is no part of the program's.
+        Window other(f, b.bench);
+        for (int i = 0; i < reps; ++i) {
+            const auto a = other.run("anchor");
             anchor.push_back(a.first + a.second);
         }
+    }
+    for (int i = 0; i < reps; ++i) {
         raw.push_back(ms([&] { rawReadAndStat(models); }));
         heute.push_back(w.run("heute").first);
         raw.push_back(ms([&] { rawReadAndStat(models); }));
